@@ -1,0 +1,62 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+
+namespace floravin {
+
+// A calendar time on the local clock, each field as a plain number.
+struct LocalTime {
+  int year = 1970;
+  int month = 1;   // 1-12
+  int day = 1;     // 1-31
+  int hour = 0;    // 0-23
+  int minute = 0;  // 0-59
+  int second = 0;  // 0-59
+  friend bool operator==(const LocalTime&, const LocalTime&) = default;
+};
+
+// The program's only source of time, so tests and the local server can fix or move it.
+class Clock {
+ public:
+  using TimePoint = std::chrono::system_clock::time_point;
+  virtual ~Clock() = default;
+  // Wall-clock now.
+  virtual TimePoint Now() const = 0;
+  // Milliseconds on a monotonic counter (the program's "tick count").
+  virtual std::int64_t TickMs() const = 0;
+  // Now() on the local calendar.
+  LocalTime Local() const;
+  // Seconds since the Unix epoch.
+  std::int64_t UnixSeconds() const;
+};
+
+LocalTime ToLocalTime(Clock::TimePoint t);
+Clock::TimePoint FromLocalTime(const LocalTime& t);
+
+class SystemClock final : public Clock {
+ public:
+  TimePoint Now() const override;
+  std::int64_t TickMs() const override;
+  static SystemClock& Instance();
+};
+
+// A clock that only moves when told to; thread-safe.
+class ManualClock final : public Clock {
+ public:
+  explicit ManualClock(TimePoint start = TimePoint{});
+  explicit ManualClock(const LocalTime& start);
+  TimePoint Now() const override;
+  std::int64_t TickMs() const override;
+  void Set(TimePoint t);
+  void SetLocal(const LocalTime& t);
+  void Advance(std::chrono::milliseconds d);
+
+ private:
+  mutable std::mutex mutex_;
+  TimePoint now_;
+  std::int64_t tick_ = 0;
+};
+
+}  // namespace floravin

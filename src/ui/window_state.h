@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace floravin {
+
+struct ComboItem {
+  std::string text;
+  std::int64_t value = 0;
+  friend bool operator==(const ComboItem&, const ComboItem&) = default;
+};
+
+// An item of a two-level tree list: a top-level item has parent -1.
+struct TreeItem {
+  std::string text;
+  std::int32_t value = 0;
+  int parent = -1;
+  friend bool operator==(const TreeItem&, const TreeItem&) = default;
+};
+
+using TableRow = std::vector<std::string>;
+
+// Everything one control shows. A control uses the fields that fit its kind: a label or
+// edit box its text, a check box checked, a combo items and index, a report list rows and
+// index (the selected row), a tree list treeItems and index (the selected item), a tab
+// control index (the current page), a progress bar maximum and value, a picture box its
+// image bytes, a status bar its parts.
+struct ControlState {
+  std::string text;
+  bool checked = false;
+  bool enabled = true;
+  bool visible = true;
+  int index = -1;
+  std::vector<ComboItem> items;
+  std::vector<TableRow> rows;
+  std::vector<TreeItem> treeItems;
+  int maximum = 100;
+  int value = 0;
+  std::string picture;
+  std::vector<std::string> parts;
+};
+
+// The main window's data, held by the core and addressed by control name. Operations on
+// any thread read and write it; the window listens and redraws the named control on the
+// GUI thread. Every call is atomic; reading an unknown name gives a default state.
+class WindowState {
+ public:
+  // Name used for the enabled and visible state of the window itself.
+  static constexpr std::string_view kWindow = "窗口";
+
+  using Listener = std::function<void(const std::string& control)>;
+
+  ControlState Get(std::string_view name) const;
+
+  // Texts of labels and edit boxes.
+  std::string Text(std::string_view name) const;
+  void SetText(std::string_view name, std::string text);
+
+  bool Checked(std::string_view name) const;
+  void SetChecked(std::string_view name, bool checked);
+
+  bool Enabled(std::string_view name) const;
+  void SetEnabled(std::string_view name, bool enabled);
+  bool Visible(std::string_view name) const;
+  void SetVisible(std::string_view name, bool visible);
+
+  // Combo boxes, tab controls, and the selection of lists and trees.
+  int Index(std::string_view name) const;
+  void SetIndex(std::string_view name, int index);
+  void AddComboItem(std::string_view name, ComboItem item);
+  std::vector<ComboItem> ComboItems(std::string_view name) const;
+
+  // Report lists. Cells outside the table read as empty text; writes outside it are ignored.
+  int RowCount(std::string_view name) const;
+  std::vector<TableRow> Rows(std::string_view name) const;
+  std::string Cell(std::string_view name, int row, int column) const;
+  int AppendRow(std::string_view name, TableRow row);
+  void SetCell(std::string_view name, int row, int column, std::string text);
+  void DeleteRow(std::string_view name, int row);
+  void ClearRows(std::string_view name);
+
+  // Tree lists.
+  std::vector<TreeItem> TreeItems(std::string_view name) const;
+  int AppendTreeItem(std::string_view name, TreeItem item);
+  void SetTreeItemText(std::string_view name, int index, std::string text);
+  void ClearTree(std::string_view name);
+
+  // Progress bars.
+  void SetProgressMaximum(std::string_view name, int maximum);
+  void SetProgressValue(std::string_view name, int value);
+
+  // Picture boxes: the image bytes as received.
+  std::string Picture(std::string_view name) const;
+  void SetPicture(std::string_view name, std::string bytes);
+
+  // Status bars: parts by index.
+  std::string Part(std::string_view name, int index) const;
+  void SetPart(std::string_view name, int index, std::string text);
+  // Adds amount to the whole number held in a part, in one step; returns the new value.
+  std::int64_t AddToPart(std::string_view name, int index, std::int64_t amount);
+
+  // Listeners run after the change, outside the lock, on the thread that made it.
+  int Subscribe(Listener listener);
+  void Unsubscribe(int id);
+
+ private:
+  template <typename Fn>
+  void Change(std::string_view name, Fn&& fn);
+  template <typename Fn>
+  auto Read(std::string_view name, Fn&& fn) const;
+
+  mutable std::mutex mutex_;
+  std::map<std::string, ControlState, std::less<>> controls_;
+  std::mutex listenersMutex_;
+  std::map<int, Listener> listeners_;
+  int nextListenerId_ = 1;
+};
+
+}  // namespace floravin

@@ -1,0 +1,61 @@
+#include "ui/window_state.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace floravin {
+namespace {
+
+TEST(WindowState, UnknownControlsReadAsDefaults) {
+  WindowState state;
+  EXPECT_EQ(state.Text("基础_个人号码"), "");
+  EXPECT_EQ(state.RowCount("仓库_我的仓库"), 0);
+  EXPECT_EQ(state.Cell("仓库_我的仓库", -1, 0), "");
+  EXPECT_TRUE(state.Enabled(WindowState::kWindow));
+}
+
+TEST(WindowState, TablesReadCellsByIndexAndIgnoreWritesOutside) {
+  WindowState state;
+  state.AppendRow("t", {"21", "红玫瑰", "12"});
+  state.AppendRow("t", {"22"});
+  state.SetCell("t", 1, 2, "3");
+  state.SetCell("t", 5, 0, "x");
+  EXPECT_EQ(state.Cell("t", 0, 1), "红玫瑰");
+  EXPECT_EQ(state.Cell("t", 1, 2), "3");
+  EXPECT_EQ(state.Cell("t", 1, 1), "");
+  EXPECT_EQ(state.Cell("t", 0, 9), "");
+  state.SetIndex("t", 1);
+  state.DeleteRow("t", 0);
+  EXPECT_EQ(state.Index("t"), 0) << "selection follows its row";
+  state.ClearRows("t");
+  EXPECT_EQ(state.Index("t"), -1);
+}
+
+TEST(WindowState, ListenersHearOnlyRealChanges) {
+  WindowState state;
+  std::vector<std::string> heard;
+  state.Subscribe([&](const std::string& name) { heard.push_back(name); });
+  state.SetText("a", "1");
+  state.SetText("a", "1");
+  state.SetChecked("b", false);
+  state.SetChecked("b", true);
+  EXPECT_EQ(heard, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(WindowState, StatusCountersAddAtomically) {
+  WindowState state;
+  state.SetPart("显示_状态信息", 1, "0");
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([&] {
+        for (int i = 0; i < 1000; ++i) state.AddToPart("显示_状态信息", 1, 2);
+      });
+  }
+  EXPECT_EQ(state.Part("显示_状态信息", 1), "8000");
+}
+
+}  // namespace
+}  // namespace floravin
