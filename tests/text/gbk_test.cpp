@@ -1,0 +1,28 @@
+#include "text/gbk.h"
+
+#include <gtest/gtest.h>
+
+namespace floravin {
+namespace {
+
+TEST(Gbk, RoundTripsChineseAndAscii) {
+  const std::string utf8 = "操作成功 ok 淺";
+  const std::string gbk = Utf8ToGbk(utf8);
+  EXPECT_EQ(gbk, "\xB2\xD9\xD7\xF7\xB3\xC9\xB9\xA6 ok \x9C\x5C");
+  EXPECT_EQ(GbkToUtf8(gbk), utf8);
+}
+
+TEST(Gbk, BrokenInputStillGivesText) {
+  EXPECT_EQ(GbkToUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(GbkToUtf8("ab\xB2"), "ab\xEF\xBF\xBD") << "a lone lead byte at the end";
+  EXPECT_EQ(Utf8ToGbk("x\xC3"), "x?");
+}
+
+TEST(Gbk, Utf8Validation) {
+  EXPECT_TRUE(IsValidUtf8("配置信息 abc"));
+  EXPECT_FALSE(IsValidUtf8("\xC5\xE4\xD6\xC3"));  // 配置 in GBK
+  EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));          // overlong
+}
+
+}  // namespace
+}  // namespace floravin
