@@ -1,0 +1,21 @@
+#include "net/game_answer.h"
+
+#include "text/text_ops.h"
+
+namespace floravin {
+
+bool GameAnswer::Succeeded() const { return Contains(text_, "操作成功"); }
+
+std::string GameAnswer::FailureReason() const { return RemoveAll(Field("resultstr"), "\""); }
+
+const ResponseDocument& GameAnswer::Document() const {
+  if (!document_) document_ = ParseResponse(text_);
+  return *document_;
+}
+
+const ResponseDocument& GameAnswer::RawDocument() const {
+  if (!rawDocument_) rawDocument_ = ParseResponseRaw(text_);
+  return *rawDocument_;
+}
+
+}  // namespace floravin

@@ -1,0 +1,28 @@
+#include "net/game_call.h"
+
+#include "net/http_client.h"
+#include "text/response_text.h"
+
+namespace floravin {
+
+std::string GameCallBody(std::string_view fields) {
+  std::string body(kGameCallHead);
+  if (!fields.empty() && fields.front() != '&') body.push_back('&');
+  body.append(fields);
+  return body;
+}
+
+std::string GameCallUrl(const ServiceAddresses& services, std::string_view cgi) {
+  std::string url = services.game;
+  url.append("/cgi-bin/");
+  url.append(cgi);
+  return url;
+}
+
+GameAnswer GameCall(const ServiceAddresses& services, std::string_view cgi,
+                    std::string_view fields) {
+  return GameAnswer(
+      ResponseText(HttpRequest(GameCallUrl(services, cgi), "POST", {}, {}, GameCallBody(fields))));
+}
+
+}  // namespace floravin

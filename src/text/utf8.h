@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Decoding and repairing UTF-8, for text that arrives from outside and may be broken.
+namespace floravin {
+
+inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
+
+// Decodes the character that starts at bytes[pos] and moves pos past it. A byte that does
+// not begin a well-formed sequence (stray continuation byte, truncated or overlong
+// sequence, surrogate, value above U+10FFFF) yields U+FFFD and pos moves by that one byte.
+// pos must be below bytes.size().
+char32_t DecodeUtf8(std::string_view bytes, std::size_t& pos);
+
+// Appends the UTF-8 form of a character; surrogates and values above U+10FFFF become U+FFFD.
+void AppendUtf8(std::string& out, char32_t character);
+
+// The bytes unchanged when they are well-formed UTF-8, otherwise every broken byte
+// replaced by U+FFFD.
+std::string MakeValidUtf8(std::string_view bytes);
+
+}  // namespace floravin

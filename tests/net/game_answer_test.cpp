@@ -1,0 +1,51 @@
+#include "net/game_answer.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace floravin {
+namespace {
+
+struct AnswerCase {
+  const char* what;
+  std::string text;
+  bool succeeded;
+  std::string reason;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.what; }
+
+class GameAnswerTable : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(GameAnswerTable, SuccessAndFailureReason) {
+  const GameAnswer answer(GetParam().text);
+  EXPECT_EQ(answer.Succeeded(), GetParam().succeeded);
+  EXPECT_EQ(answer.FailureReason(), GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameAnswerTable,
+    testing::Values(
+        AnswerCase{"success", R"({"result":0,"resultstr":"操作成功"})", true, "操作成功"},
+        AnswerCase{"success_text_anywhere", R"({"msg":"本次操作成功!"})", true, ""},
+        AnswerCase{"success_without_json", "操作成功", true, ""},
+        AnswerCase{"refused", R"({"result":-1,"resultstr":"您还没有登录"})", false, "您还没有登录"},
+        AnswerCase{"reason_with_escaped_quotes", R"({"resultstr":"\"繁忙\" 请稍后"})", false,
+                   "繁忙 请稍后"},
+        AnswerCase{"reason_not_a_string", R"({"resultstr":-5})", false, "-5"},
+        AnswerCase{"no_answer", "", false, ""},
+        AnswerCase{"broken_answer", "<html>502", false, ""}),
+    [](const testing::TestParamInfo<AnswerCase>& info) { return info.param.what; });
+
+TEST(GameAnswer, EscapedAndRawDocumentsReadTheSameTextDifferently) {
+  const GameAnswer answer(R"({"award":"玫瑰\n种子","step":"2"})");
+  EXPECT_EQ(answer.Field("award"), "\"玫瑰n种子\"");
+  EXPECT_EQ(answer.RawField("award"), "\"玫瑰\n种子\"");
+  EXPECT_EQ(answer.RawField("step"), "\"2\"");
+  EXPECT_EQ(&answer.Document(), &answer.Document()) << "parsed once";
+}
+
+}  // namespace
+}  // namespace floravin
