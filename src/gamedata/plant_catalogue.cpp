@@ -1,0 +1,121 @@
+#include "gamedata/plant_catalogue.h"
+
+#include <array>
+
+#include "resources/carried_data.h"
+#include "text/text_ops.h"
+
+namespace floravin {
+namespace {
+
+std::array<std::string*, PlantRecord::kFieldCount> Fields(PlantRecord& r) {
+  return {&r.plantId, &r.seedId,    &r.name,       &r.shopFlag, &r.field5,
+          &r.charm,   &r.sellPrice, &r.buyPrice,   &r.field9,   &r.stageMinutes,
+          &r.yield,   &r.field12,   &r.experience, &r.level};
+}
+
+PlantRecord FixedPlotRecord(std::string plantId, std::string name) {
+  PlantRecord r;
+  for (std::string* field : Fields(r)) *field = "0";
+  r.plantId = std::move(plantId);
+  r.name = std::move(name);
+  r.shopFlag = "2";
+  return r;
+}
+
+PlantRecord ParseLine(std::string_view line) {
+  PlantRecord record;
+  // The key before the first "=" is not used; the fields run up to a second "=" if any.
+  const auto equals = line.find('=');
+  if (equals == std::string_view::npos) return record;
+  std::string_view body = line.substr(equals + 1);
+  body = body.substr(0, body.find('='));
+  const auto parts = Split(body, "|");
+  const auto fields = Fields(record);
+  for (std::size_t i = 0; i < fields.size() && i < parts.size(); ++i) *fields[i] = parts[i];
+  return record;
+}
+
+}  // namespace
+
+std::string PlantRecord::RipenMinutes() const {
+  const auto parts = Split(stageMinutes, ",");
+  return parts.size() < 4 ? std::string("0") : parts[3];
+}
+
+PlantCatalogue PlantCatalogue::FromText(std::string_view text) {
+  PlantCatalogue catalogue;
+  const auto lines = Split(text, "\r\n");
+  catalogue.records_.reserve(lines.size() + 3);
+  for (const auto& line : lines) catalogue.records_.push_back(ParseLine(line));
+  catalogue.records_.emplace_back();  // blank record: what an empty plant number finds
+  catalogue.records_.push_back(FixedPlotRecord("50", "枯萎"));
+  catalogue.records_.push_back(FixedPlotRecord("51", "空地"));
+  return catalogue;
+}
+
+const PlantRecord* PlantCatalogue::FindByPlantId(std::string_view key) const {
+  for (const auto& r : records_)
+    if (r.plantId == key) return &r;
+  return nullptr;
+}
+
+const PlantRecord* PlantCatalogue::FindBySeedId(std::string_view key) const {
+  for (const auto& r : records_)
+    if (r.seedId == key) return &r;
+  return nullptr;
+}
+
+std::vector<const PlantRecord*> PlantCatalogue::ShopPlants() const {
+  std::vector<const PlantRecord*> plants;
+  for (const auto& r : records_)
+    if (r.SoldInShop()) plants.push_back(&r);
+  return plants;
+}
+
+std::string PlantCatalogue::Lookup(std::string_view key, int field, int mode) const {
+  if (mode == PlantMatch::kByPlantId) {
+    const PlantRecord* r = FindByPlantId(key);
+    if (r == nullptr) return std::string(key);
+    switch (field) {
+      case PlantField::kName:
+        return r->name;
+      case PlantField::kOtherId:
+        return r->seedId;
+      case PlantField::kBuyPrice:
+        return r->buyPrice;
+      case PlantField::kSellPrice:
+        return r->sellPrice;
+      case PlantField::kRipenMinutes:
+        return r->RipenMinutes();
+      default:
+        return std::string(key);
+    }
+  }
+  if (mode == PlantMatch::kBySeedId) {
+    const PlantRecord* r = FindBySeedId(key);
+    if (r == nullptr) return std::string(key);
+    switch (field) {
+      case PlantField::kName:
+        return r->name;
+      case PlantField::kOtherId:
+        return r->plantId;
+      default:
+        return std::string(key);
+    }
+  }
+  return std::string(key);
+}
+
+PlantCatalogue LoadPlantCatalogue() { return PlantCatalogue::FromText(CarriedPlantTable()); }
+
+const PlantCatalogue& CarriedPlantCatalogue() {
+  static const PlantCatalogue catalogue = LoadPlantCatalogue();
+  return catalogue;
+}
+
+std::string LookupPlant(std::string_view key, int field, int mode) {
+  return CarriedPlantCatalogue().Lookup(key, field, mode);
+}
+
+}  // namespace floravin
