@@ -1,0 +1,55 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "settings/settings_file.h"
+#include "ui/window_state.h"
+
+// The options of the main window's settings page, stored in the settings file one key per
+// control under the control's name, in the section 软件设置.
+namespace floravin {
+
+inline constexpr std::string_view kSettingsSection = "软件设置";
+// The login window's remembered account number and password (same section).
+inline constexpr std::string_view kLoginNumberKey = "登陆_QQ号码";
+inline constexpr std::string_view kLoginPasswordKey = "登陆_QQ密码";
+
+enum class StoredControlKind {
+  kCheckBox,          // "真" when ticked, "假" when clear; only exactly "真" ticks on reading
+  kEditBox,           // the text as typed
+  kPlantChoice,       // the selected item's value (a plant number) in decimal
+  kWaterPlantChoice,  // the selected item's index in decimal
+};
+
+struct StoredControl {
+  std::string_view name;
+  StoredControlKind kind;
+};
+
+// The 27 stored controls, in the order LoadSettings reads them.
+std::span<const StoredControl> StoredControls();
+// The stored control of that name, or null (the timed-operation controls are not stored).
+const StoredControl* FindStoredControl(std::string_view name);
+
+// Puts the stored values into the controls; a missing key leaves its control as it is.
+// Reads the file once and writes nothing.
+//  - check boxes: ticked exactly when the value is "真";
+//  - edit boxes: the value as text;
+//  - 自身_播种设置: the first item whose value in decimal equals the stored text; none
+//    matching leaves the selection as it was;
+//  - 自身_种水设置: the item at the stored index (its whole-number value); an index outside
+//    the list selects the first item, 不种水生, so that no water plant is sown by surprise.
+void LoadSettings(WindowState& window, const SettingsFile& file);
+
+// Writes the named control's current value under its own key, nothing else. False when the
+// control is not a stored one, has nothing selected (a combo box), or the write failed.
+bool SaveSetting(std::string_view control, const WindowState& window, SettingsFile& file);
+
+// Plain access to one key of the section 软件设置 (the login keys, for instance).
+std::string ReadSetting(const SettingsFile& file, std::string_view key,
+                        std::string_view fallback = {});
+bool WriteSetting(SettingsFile& file, std::string_view key, std::string_view value);
+
+}  // namespace floravin
