@@ -1,0 +1,139 @@
+#include "net/http_client.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+#include "net/cookie_jar.h"
+#include "net/curl_session.h"
+#include "net/request_headers.h"
+#include "text/text_ops.h"
+
+namespace floravin {
+namespace {
+
+constexpr int kDefaultTimeLimitSeconds = 90;
+constexpr long kMaxRedirects = 10;
+
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+
+// What one exchange collects; it lives on the caller's stack for that exchange only.
+struct Exchange {
+  std::string body;
+  std::string responseHeaders;  // of the last response when redirects were followed
+};
+
+size_t CollectBody(char* data, size_t size, size_t count, void* exchange) {
+  static_cast<Exchange*>(exchange)->body.append(data, size * count);
+  return size * count;
+}
+
+size_t CollectHeader(char* data, size_t size, size_t count, void* exchange) {
+  std::string& headers = static_cast<Exchange*>(exchange)->responseHeaders;
+  const std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) headers.clear();  // a new response begins
+  headers.append(line);
+  return size * count;
+}
+
+bool Append(HeaderList& list, const std::string& line) {
+  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+  if (!grown) return false;
+  list.release();
+  list.reset(grown);
+  return true;
+}
+
+// The request's header lines as libcurl takes them. libcurl itself writes the Content-Type
+// (application/x-www-form-urlencoded) and Content-Length lines of a POST with a body; it
+// leaves them out when a redirect turns the POST into a GET, where lines of our own would
+// wrongly stay. The empty "Name:" lines keep libcurl from adding a header: no Expect ever,
+// and no Content-Type or Content-Length for a POST without a body.
+HeaderList HeaderListFor(const std::string& block, bool emptyPost) {
+  HeaderList list;
+  for (const std::string& line : HeaderLines(block))
+    if (!Append(list, line)) return nullptr;
+  if (!Append(list, "Expect:")) return nullptr;
+  if (emptyPost && !(Append(list, "Content-Type:") && Append(list, "Content-Length:")))
+    return nullptr;
+  return list;
+}
+
+// The host of the URL that gave the last response, in lower case.
+std::string AnsweringHost(CURL* handle) {
+  char* effectiveUrl = nullptr;
+  if (curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effectiveUrl) != CURLE_OK || !effectiveUrl)
+    return {};
+  return UrlHost(effectiveUrl);
+}
+
+// libcurl's cookie engine has already taken the answer's cookies for the host that sent
+// them. Each "Set-Cookie: " line of the answer is stored again for the request's host, so a
+// cookie set without a domain or path also goes to every path of that host. Only an
+// answer from that host itself does this, not one reached by a redirect elsewhere.
+void StoreAnswerCookies(const std::string& host, const std::string& responseHeaders) {
+  constexpr std::string_view kSetCookie = "Set-Cookie: ";
+  for (const std::string& line : HeaderLines(responseHeaders))
+    if (StartsWithIgnoreCase(line, kSetCookie))
+      StoreSetCookie(host, line.substr(kSetCookie.size()));
+}
+
+}  // namespace
+
+std::string HttpRequest(const std::string& url, const std::string& method, const std::string& proxy,
+                        const std::string& extraHeaders, const std::string& body,
+                        int timeLimitSeconds) {
+  const std::string verb = ToUpperAscii(method);
+  const bool post = verb == "POST";
+  if (!post && !verb.empty() && verb != "GET") return {};
+
+  const std::string host = UrlHost(url);
+  const std::string target = "http://" + host + ":" + std::to_string(UrlPort(url)) + UrlPath(url);
+  const HeaderList headers =
+      HeaderListFor(RequestHeaderBlock(url, extraHeaders), post && body.empty());
+  if (!headers) return {};
+
+  curl_session::Lease lease;
+  CURL* const handle = lease.handle();
+  if (!handle) return {};
+  Exchange exchange;
+  const long timeLimitMs =
+      1000L * (timeLimitSeconds > 0 ? timeLimitSeconds : kDefaultTimeLimitSeconds);
+  const std::string proxyAddress = RemoveAll(proxy, " ");
+
+  curl_easy_setopt(handle, CURLOPT_URL, target.c_str());
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http");
+  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeLimitMs);
+  // An empty proxy also keeps libcurl from taking one from the environment.
+  curl_easy_setopt(handle, CURLOPT_PROXY, proxyAddress.c_str());
+  curl_easy_setopt(handle, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+  curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");  // the cookie engine, on the shared jar
+  if (post) {
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.c_str());
+  } else {
+    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+  }
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CollectBody);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
+  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &CollectHeader);
+  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
+
+  // Any failure (no connection, the time limit, an answer cut short) gives empty bytes:
+  // a partial answer is never handed on.
+  if (curl_easy_perform(handle) != CURLE_OK) return {};
+  if (AnsweringHost(handle) == host) StoreAnswerCookies(host, exchange.responseHeaders);
+  return std::move(exchange.body);
+}
+
+}  // namespace floravin
