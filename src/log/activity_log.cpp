@@ -41,6 +41,14 @@ int ActivityLog::Subscribe(Listener listener) {
   return id;
 }
 
+int ActivityLog::SubscribeWithContent(Listener listener) {
+  std::lock_guard lock(mutex_);
+  const int id = nextId_++;
+  listener(Change{Change::Kind::Replaced, text_});
+  listeners_.emplace(id, std::move(listener));
+  return id;
+}
+
 void ActivityLog::Unsubscribe(int id) {
   std::lock_guard lock(mutex_);
   listeners_.erase(id);

@@ -37,6 +37,9 @@ class ActivityLog {
   // The listener is called with the log's lock held, so it must not call back into the log;
   // it should hand the change on (post it to a GUI thread, write it to a stream) and return.
   int Subscribe(Listener listener);
+  // Like Subscribe, but the listener first hears the current content as a Replaced change,
+  // in the same step, so a view attached late misses no line and sees none twice.
+  int SubscribeWithContent(Listener listener);
   void Unsubscribe(int id);
 
  private:

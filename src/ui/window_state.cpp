@@ -35,6 +35,26 @@ ControlState WindowState::Get(std::string_view name) const {
   return Read(name, [](const ControlState& c) { return c; });
 }
 
+bool WindowState::Has(std::string_view name) const {
+  std::lock_guard lock(mutex_);
+  return controls_.find(name) != controls_.end();
+}
+
+void WindowState::Set(std::string_view name, ControlState state) {
+  Change(name, [&](ControlState& c) {
+    c = std::move(state);
+    return true;
+  });
+}
+
+void WindowState::RequestFocus(std::string_view control) {
+  Change(kFocus, [&](ControlState& c) {
+    c.text = std::string(control);
+    ++c.value;
+    return true;
+  });
+}
+
 std::string WindowState::Text(std::string_view name) const {
   return Read(name, [](const ControlState& c) { return c.text; });
 }

@@ -53,10 +53,20 @@ class WindowState {
  public:
   // Name used for the enabled and visible state of the window itself.
   static constexpr std::string_view kWindow = "窗口";
+  // Name of the focus request: its text names the control that should take the input focus,
+  // its value counts the requests (see RequestFocus).
+  static constexpr std::string_view kFocus = "焦点";
+  // Name of the window's always-on-top mode: its checked state.
+  static constexpr std::string_view kAlwaysOnTop = "窗口_总在最前";
 
   using Listener = std::function<void(const std::string& control)>;
 
   ControlState Get(std::string_view name) const;
+  // Whether the control has ever been written (a window keeps the state it was built with
+  // for controls the core has not touched).
+  bool Has(std::string_view name) const;
+  // Replaces the whole state of a control (used to fill in a window's initial state).
+  void Set(std::string_view name, ControlState state);
 
   // Texts of labels and edit boxes.
   std::string Text(std::string_view name) const;
@@ -104,6 +114,10 @@ class WindowState {
   void SetPart(std::string_view name, int index, std::string text);
   // Adds amount to the whole number held in a part, in one step; returns the new value.
   std::int64_t AddToPart(std::string_view name, int index, std::int64_t amount);
+
+  // Asks the window to give the input focus to the control; every call is a new request,
+  // also for the control that had the last one.
+  void RequestFocus(std::string_view control);
 
   // Listeners run after the change, outside the lock, on the thread that made it.
   int Subscribe(Listener listener);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -45,6 +46,23 @@ TEST(ActivityLog, ReplaceKeepsOnlyTheNoticeAndLaterLinesFollowIt) {
   ASSERT_EQ(changes.size(), 3u);
   EXPECT_EQ(changes[1].kind, ActivityLog::Change::Kind::Replaced);
   EXPECT_EQ(changes[2].text, "[2020-2-3 4:5:6]-b\r\n");
+}
+
+TEST(ActivityLog, LateSubscriberSeesEveryLineExactlyOnceWhileOthersWrite) {
+  ActivityLog log;
+  std::atomic<bool> stop = false;
+  std::jthread writer([&] {
+    for (int i = 0; !stop; ++i) log.LogActivity(std::to_string(i));
+  });
+  while (log.Text().size() < 1000) std::this_thread::yield();
+  std::string view;
+  log.SubscribeWithContent([&](const ActivityLog::Change& c) {
+    if (c.kind == ActivityLog::Change::Kind::Replaced) view.clear();
+    view += c.text;
+  });
+  stop = true;
+  writer.join();
+  EXPECT_EQ(view, log.Text());
 }
 
 TEST(ActivityLog, ConcurrentAppendsNeverMixLines) {

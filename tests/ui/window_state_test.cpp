@@ -44,6 +44,34 @@ TEST(WindowState, ListenersHearOnlyRealChanges) {
   EXPECT_EQ(heard, (std::vector<std::string>{"a", "b"}));
 }
 
+TEST(WindowState, KnowsWhichControlsWereWrittenAndReplacesWholeStates) {
+  WindowState state;
+  std::vector<std::string> heard;
+  state.Subscribe([&](const std::string& name) { heard.push_back(name); });
+  EXPECT_FALSE(state.Has("显示_数据获取"));
+  ControlState panel;
+  panel.visible = false;
+  panel.text = "x";
+  state.Set("显示_数据获取", panel);
+  EXPECT_TRUE(state.Has("显示_数据获取"));
+  EXPECT_FALSE(state.Visible("显示_数据获取"));
+  EXPECT_EQ(state.Text("显示_数据获取"), "x");
+  EXPECT_FALSE(state.Has("基础_个人号码")) << "reading does not create a control";
+  state.Text("基础_个人号码");
+  EXPECT_FALSE(state.Has("基础_个人号码"));
+  EXPECT_EQ(heard, (std::vector<std::string>{"显示_数据获取"}));
+}
+
+TEST(WindowState, EveryFocusRequestIsHeardEvenForTheSameControl) {
+  WindowState state;
+  int heard = 0;
+  state.Subscribe([&](const std::string& name) { heard += name == WindowState::kFocus; });
+  state.RequestFocus("登陆_验证码");
+  state.RequestFocus("登陆_验证码");
+  EXPECT_EQ(heard, 2);
+  EXPECT_EQ(state.Text(WindowState::kFocus), "登陆_验证码");
+}
+
 TEST(WindowState, StatusCountersAddAtomically) {
   WindowState state;
   state.SetPart("显示_状态信息", 1, "0");

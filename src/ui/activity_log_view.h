@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <memory>
+
+#include "log/activity_log.h"
+
+namespace floravin {
+
+// Shows an ActivityLog in a read-only text box. Lines may be logged on any thread; the box is
+// brought up to date on the GUI thread once per event-loop pass (appends at the end, a
+// replacement replaces everything) and then scrolled to the newest line. It starts with what
+// the log already holds.
+class ActivityLogView : public QObject {
+  Q_OBJECT
+ public:
+  ActivityLogView(ActivityLog& log, QPlainTextEdit* box, QObject* parent = nullptr);
+  ~ActivityLogView() override;
+
+  // Brings the box up to date now instead of at the next event-loop pass.
+  void Flush();
+
+ private:
+  struct Inbox;
+
+  ActivityLog& log_;
+  QPointer<QPlainTextEdit> box_;
+  std::shared_ptr<Inbox> inbox_;
+  int subscription_ = 0;
+};
+
+}  // namespace floravin
