@@ -229,7 +229,10 @@ void WindowBinder::RefreshPending() {
     dirty.swap(inbox_->dirty);
     inbox_->scheduled = false;
   }
+  // Focus last: the control may only now have become enabled or visible.
+  const bool focus = dirty.erase(std::string(WindowState::kFocus)) > 0;
   for (const auto& name : dirty) Refresh(name);
+  if (focus) Refresh(std::string(WindowState::kFocus));
 }
 
 void WindowBinder::RefreshWindow(const std::string& name) {
