@@ -53,6 +53,9 @@ MainWindow::MainWindow(WindowState& state, ActivityLog& log, UserDialogs& dialog
   binder_ = std::make_unique<WindowBinder>(this, std::move(widgets), state_);
   logView_ = std::make_unique<ActivityLogView>(log_, logBox);
   setWindowIcon(icon_);
+  // From here on the program ends only through the exit question: a message box closed
+  // while the window sits in the tray must not end it as the "last window".
+  QGuiApplication::setQuitOnLastWindowClosed(false);
 
   binder_->On(kClearLogButton, ControlEvent::Clicked, [this](const ControlInput&) { ClearLog(); });
   binder_->On(kHideButton, ControlEvent::Clicked, [this](const ControlInput&) { HideToTray(); });

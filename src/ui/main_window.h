@@ -24,7 +24,9 @@ class ActivityLogView;
 // the state, and hooks its handlers by control name on Binder().
 //
 // Construct it on the GUI thread after FillInitialState(MainWindowLayout(), state); it is
-// not shown until show() is called. All references must outlive the window.
+// not shown until show() is called. All references must outlive the window. Once it exists
+// the application no longer quits when its last window closes: the program ends through
+// ConfirmExit (or whatever else calls the end-program hook).
 class MainWindow : public QWidget {
   Q_OBJECT
  public:

@@ -104,8 +104,15 @@ QWidget* MakeWidget(const ControlLayout& c) {
       return new TabControl;
     case ControlKind::TabPage:
       return new QWidget;
-    case ControlKind::GroupBox:
-      return new QGroupBox(Q(c.text));
+    case ControlKind::GroupBox: {
+      // A framed box whose title sits on the top line, so a 40-pixel box still has room
+      // for a row of controls under the title.
+      auto* box = new QGroupBox(Q(c.text));
+      box->setStyleSheet(
+          "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+          "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }");
+      return box;
+    }
     case ControlKind::Panel: {
       auto* panel = new QFrame;
       panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
