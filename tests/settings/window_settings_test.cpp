@@ -6,6 +6,7 @@
 
 #include "support/temp_folder.h"
 #include "text/gbk.h"
+#include "ui/main_window_layout.h"
 
 namespace floravin {
 namespace {
@@ -25,29 +26,12 @@ const char* const kClearAtStart[] = {"自身_自动买种", "自身_自动开地
 using SowingItems = std::vector<std::pair<std::string, std::int64_t>>;
 const SowingItems kSowing = {{"牵牛花", 216}, {"蒲公英", 217}, {"梅花", 233}, {"雏菊", 218}};
 
-// The settings page as the window opens, with these plants in the sowing choice.
+// The main window as it opens, with these plants in the sowing choice (the shop list fills
+// it before the settings are read).
 void OpenSettingsPage(WindowState& window, const SowingItems& sowing = kSowing) {
-  for (const char* name : kTickedAtStart) window.SetChecked(name, true);
-  for (const char* name : kClearAtStart) window.SetChecked(name, false);
-  window.SetText("时间_好友间隔", "300");
-  window.SetText("时间_个人间隔", "20");
-  window.SetText("时间_列表间隔", "1440");
-  for (const auto& [text, value] : SowingItems{{"不种水生", 0},
-                                               {"千屈菜(水)", 700},
-                                               {"水生美人蕉(水)", 704},
-                                               {"睡莲(水)", 709},
-                                               {"水葫芦(水)", 702},
-                                               {"再力花(水)", 705},
-                                               {"水仙(水)", 706},
-                                               {"水生鸢尾(水)", 707},
-                                               {"荷花(水)", 708},
-                                               {"香蒲(水)", 703}})
-    window.AddComboItem("自身_种水设置", {text, value});
-  window.SetIndex("自身_种水设置", 0);
+  FillInitialState(MainWindowLayout(), window);
   for (const auto& [text, value] : sowing) window.AddComboItem("自身_播种设置", {text, value});
   window.SetIndex("自身_播种设置", 0);
-  window.SetText("辅助_自动操作_小时", "0");
-  window.SetText("辅助_自动操作_分钟", "0");
 }
 
 class WindowSettingsTest : public ::testing::Test {
@@ -81,6 +65,7 @@ TEST_F(WindowSettingsTest, NoFileKeepsTheWindowsStartingStates) {
   EXPECT_EQ(window.Text("辅助_送花目标"), "");
   EXPECT_EQ(window.Index("自身_播种设置"), 0);
   EXPECT_EQ(window.Index("自身_种水设置"), 0);
+  EXPECT_EQ(window.ComboItems("自身_种水设置").at(0).text, "不种水生");
   EXPECT_FALSE(std::filesystem::exists(file.Path())) << "loading writes nothing";
 }
 
