@@ -12,26 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/control_input.h"
 #include "ui/widget_builder.h"
 #include "ui/window_state.h"
 
 namespace floravin {
-
-// What the user did to a control.
-enum class ControlEvent {
-  Clicked,        // a button pressed, a check box clicked (its new state is in the state)
-  TextChanged,    // an edit box's text changed by the user: every keystroke, every arrow step
-  ItemChosen,     // a combo item chosen, a list row or tree item selected, a tab page chosen
-  DoubleClicked,  // a picture box double-clicked
-  MouseMoved,     // the mouse moved over a picture box (x, y in the box's coordinates)
-};
-
-struct ControlInput {
-  std::string control;
-  ControlEvent event;
-  int x = 0;
-  int y = 0;
-};
 
 // Keeps the widgets of a window built by BuildWindow and a WindowState in step.
 //

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <list>
+#include <mutex>
+#include <thread>
+
+namespace floravin {
+
+// Runs work on threads of its own, so that the GUI thread never waits on the network.
+// Every task gets a new thread at once (a slow exchange never holds up another task).
+// Finished threads are reaped as new tasks arrive; WaitIdle and the destructor wait for
+// the rest, so nothing outlives the objects its work refers to.
+class TaskRunner {
+ public:
+  TaskRunner() = default;
+  ~TaskRunner();
+  TaskRunner(const TaskRunner&) = delete;
+  TaskRunner& operator=(const TaskRunner&) = delete;
+
+  void Post(std::function<void()> work);
+  // Waits until every task posted so far (and any they post) has finished.
+  void WaitIdle();
+
+ private:
+  struct Task {
+    std::jthread thread;
+    bool done = false;
+  };
+  void Reap();
+
+  std::mutex mutex_;
+  std::list<Task> tasks_;
+};
+
+}  // namespace floravin
