@@ -1,1 +1,153 @@
-int main() { return 0; }
+// floravin-server: the local game server as a program of its own.
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "server/local_game_server.h"
+
+namespace {
+
+constexpr std::string_view kHelp = R"(Usage: floravin-server [OPTIONS]
+
+Serves the rose-garden game on one address: game calls under /cgi-bin/, the web login
+(/getimage, /login), avatars (/cgi/svr/face/getface) and the game page (/).
+
+Options:
+  --listen ADDR:PORT     address to listen on (default 127.0.0.1:0; port 0 picks a free
+                         port). The address in use is printed on standard output.
+  --world FILE           SQLite file holding the world (accounts, gardens, ...); created
+                         when missing. Without it the world lives in memory and is gone
+                         when the server stops.
+  --register-on-login    a login with an unknown account number creates the account
+  --fixed-code CODE      every verification picture shows CODE instead of a random code
+  --help                 show this text
+
+Test knobs (for trying the client against a misbehaving server):
+  --knob-delay-ms MS     delay every answer by MS milliseconds
+  --knob-busy            answer "系统内部繁忙" instead of the normal answer
+  --knob-garbage         answer bytes that are not an answer at all
+  --knob-drop            close the connection without answering
+  --knob-path PREFIX     the knobs apply only to paths starting with PREFIX
+  --knob-count N         the knobs apply only to the next N such requests
+
+Stops cleanly on SIGINT or SIGTERM.
+)";
+
+int Fail(const std::string& message) {
+  std::cerr << "floravin-server: " << message << "\n(--help lists the options)\n";
+  return 2;
+}
+
+bool ParseInt(const std::string& text, int low, int high, int& value) {
+  if (text.empty() || text.size() > 9) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  value = std::stoi(text);
+  return value >= low && value <= high;
+}
+
+// "ADDR:PORT", with an IPv6 address in brackets.
+bool ParseListen(const std::string& text, std::string& host, int& port) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  host = text.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  }
+  return ParseInt(text.substr(colon + 1), 0, 65535, port);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using floravin::server::KnobFault;
+  floravin::server::ServerOptions options;
+  int delayMs = 0;
+  KnobFault fault = KnobFault::kNone;
+  std::string knobPath;
+  int knobCount = floravin::server::Knobs::kEveryRequest;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string text;
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kHelp;
+      return 0;
+    } else if (arg == "--listen") {
+      if (!value(text) || !ParseListen(text, options.host, options.port)) {
+        return Fail("--listen needs ADDR:PORT, e.g. 127.0.0.1:8080");
+      }
+    } else if (arg == "--world") {
+      if (!value(options.worldPath) || options.worldPath.empty()) {
+        return Fail("--world needs a file name");
+      }
+    } else if (arg == "--register-on-login") {
+      options.registerOnLogin = true;
+    } else if (arg == "--fixed-code") {
+      if (!value(options.fixedCode) || options.fixedCode.empty()) {
+        return Fail("--fixed-code needs a code");
+      }
+    } else if (arg == "--knob-delay-ms") {
+      if (!value(text) || !ParseInt(text, 0, 600000, delayMs)) {
+        return Fail("--knob-delay-ms needs milliseconds (0 to 600000)");
+      }
+    } else if (arg == "--knob-busy") {
+      fault = KnobFault::kBusy;
+    } else if (arg == "--knob-garbage") {
+      fault = KnobFault::kGarbage;
+    } else if (arg == "--knob-drop") {
+      fault = KnobFault::kDrop;
+    } else if (arg == "--knob-path") {
+      if (!value(knobPath)) return Fail("--knob-path needs a path prefix");
+    } else if (arg == "--knob-count") {
+      if (!value(text) || !ParseInt(text, 1, 1000000000, knobCount)) {
+        return Fail("--knob-count needs a positive number");
+      }
+    } else {
+      return Fail("unknown option " + arg);
+    }
+  }
+
+  // Signals are taken by sigwait below; block them before any thread starts. A handler is
+  // installed first because a signal that a parent shell set to be ignored never reaches
+  // sigwait.
+  struct sigaction action {};
+  action.sa_handler = [](int) {};
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  floravin::server::LocalGameServer server(options);
+  if (delayMs > 0) server.knobs().Delay(std::chrono::milliseconds(delayMs), knobPath, knobCount);
+  if (fault != KnobFault::kNone) server.knobs().Set(fault, knobPath, knobCount);
+  if (!server.Start()) {
+    std::cerr << "floravin-server: " << server.LastError() << "\n";
+    return 1;
+  }
+  std::cout << "floravin-server listening on " << server.BaseUrl() << std::endl;
+
+  int received = 0;
+  sigwait(&signals, &received);
+  server.Stop();
+  std::cout << "floravin-server stopped" << std::endl;
+  return 0;
+}

@@ -1,0 +1,10 @@
+#include "server/feature_routes.h"
+
+namespace floravin::server {
+
+void RegisterAllRoutes(RouteRegistry& routes) {
+  RegisterBaseRoutes(routes);
+  // Feature route files, one line each (later registrations replace earlier ones):
+}
+
+}  // namespace floravin::server

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "server/routes.h"
+
+// The registration functions of the server's route files (see routes.h). Declare a new
+// feature's function here and call it from RegisterAllRoutes in feature_routes.cpp.
+namespace floravin::server {
+
+// Stubs for every path: refusals for game calls, a busy login, placeholder pictures and
+// page. Always registered first.
+void RegisterBaseRoutes(RouteRegistry& routes);
+
+// Every route of the server: the base stubs, then each feature in turn.
+void RegisterAllRoutes(RouteRegistry& routes);
+
+}  // namespace floravin::server

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Every request the local server received, exactly as the client sent it, so tests can
+// check what went over the wire. Thread-safe.
+namespace floravin::server {
+
+struct RecordedRequest {
+  std::string method;  // as sent: "GET", "POST", ...
+  std::string target;  // path with query string, as sent: "/getimage?aid=1&0.5"
+  std::string path;    // target without its query string
+  std::string query;   // the text after "?", empty when there is none
+  // Header lines in the order received, names in the letter case sent.
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;  // the body bytes (after undoing chunked transfer, if any)
+
+  // The value of the first header called name, ignoring letter case; empty when absent.
+  std::string Header(std::string_view name) const;
+  bool HasHeader(std::string_view name) const;
+  // How many header lines are called name, ignoring letter case.
+  std::size_t HeaderCount(std::string_view name) const;
+};
+
+class RequestRecord {
+ public:
+  void Add(RecordedRequest request);
+  void Clear();
+
+  std::vector<RecordedRequest> All() const;
+  std::size_t Count() const;
+  std::optional<RecordedRequest> Last() const;
+  // Requests whose path (query string excluded) equals path, oldest first.
+  std::vector<RecordedRequest> To(std::string_view path) const;
+  std::size_t CountTo(std::string_view path) const;
+  std::optional<RecordedRequest> LastTo(std::string_view path) const;
+  // Waits until at least count requests have been recorded; false on time-out.
+  bool WaitForCount(std::size_t count, std::chrono::milliseconds timeout) const;
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable added_;
+  std::vector<RecordedRequest> requests_;
+};
+
+}  // namespace floravin::server

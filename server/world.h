@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/clock.h"
+#include "server/sqlite_db.h"
+
+// The game world of the local server: accounts, login sessions and every player's game
+// state, kept in one SQLite database (a file, or memory for tests). All access goes
+// through World, which guards the connection with one lock; every change runs in a
+// transaction.
+//
+// Game features keep their own state in their own tables: add a migration to
+// world_schema.cpp (append only) and reach the tables through Transaction() or Read().
+namespace floravin::server {
+
+struct Account {
+  std::int64_t uin = 0;
+  std::string nickname;
+  std::string loginSecret;     // upper-case hex of MD5(MD5(MD5(password))), see login_secret.h
+  std::int64_t rosemoney = 0;  // gold
+  std::int64_t experice = 0;   // experience points
+  std::int64_t expericeLevel = 0;
+  std::int64_t charmtotal = 0;  // charm points
+  std::int64_t charmLevel = 0;
+  std::int64_t isGamevip = 0;  // blue-diamond level, 0 for none
+  std::string paylevelname;    // title
+  bool frozen = false;
+  bool needsActivation = false;
+  std::int64_t createdAt = 0;  // Unix seconds on the world's clock
+};
+
+// The cookies that carry a login: "uin" ("o" + the number in ten digits) and "skey".
+struct SessionCookies {
+  std::string uin;
+  std::string skey;
+  // "uin=o0000012345; skey=@..." as a Cookie request header carries it.
+  std::string CookieHeader() const;
+  // The values of the Set-Cookie headers that hand the login to a client (Path=/).
+  std::vector<std::string> SetCookieHeaders() const;
+};
+
+// The "uin" cookie value for an account number: "o" followed by at least ten digits.
+std::string UinCookieValue(std::int64_t uin);
+
+class World {
+ public:
+  explicit World(const Clock& clock);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // Opens the world at path (created when missing) and brings its schema up to date; an
+  // empty path opens a private in-memory world. False with a reason in error when the
+  // file cannot be opened or was written by a newer server.
+  bool Open(const std::string& path, std::string* error = nullptr);
+  void Close();
+  bool IsOpen() const;
+  // The schema version of the open world (PRAGMA user_version).
+  int SchemaVersion() const;
+  const Clock& clock() const { return clock_; }
+
+  // --- Accounts
+  // Creates an account with the starting values of a new player; false when the number is
+  // not positive or already taken. Stores the login secret, never the password.
+  bool CreateAccount(std::int64_t uin, std::string_view password, std::string_view nickname);
+  std::optional<Account> FindAccount(std::int64_t uin) const;
+  // Writes every field of an existing account (createdAt excepted); false when absent.
+  bool UpdateAccount(const Account& account);
+  bool SetPassword(std::int64_t uin, std::string_view password);
+
+  // --- Login sessions
+  // Starts a login session for an existing account; empty cookies when there is none.
+  SessionCookies StartSession(std::int64_t uin);
+  // StartSession(uin).CookieHeader(): the text a test puts into its client's cookie jar.
+  std::string CreateSession(std::int64_t uin);
+  // The account a request's Cookie header is signed in as: its "skey" must name a live
+  // session and its "uin" cookie must name the same account.
+  std::optional<std::int64_t> SessionUin(std::string_view cookieHeader) const;
+  // Ends one session (by its skey) or all sessions of an account; returns how many ended.
+  int EndSession(std::string_view skey);
+  int EndSessionsOf(std::int64_t uin);
+
+  // --- Verification pictures
+  // Remembers the code shown in a verification picture; returns the token that the
+  // "verifysession" cookie carries.
+  std::string StartVerification(std::string_view code);
+  std::optional<std::string> VerificationCode(std::string_view token) const;
+  void EndVerification(std::string_view token);
+
+  // --- Access for game features
+  // Runs work in one transaction under the world's lock: committed when it returns true,
+  // rolled back when it returns false or throws. Nested calls are savepoints.
+  bool Transaction(const std::function<bool(Database&)>& work);
+  // Runs read-only work under the world's lock.
+  void Read(const std::function<void(const Database&)>& work) const;
+
+ private:
+  bool Migrate(std::string* error);
+
+  const Clock& clock_;
+  mutable std::recursive_mutex mutex_;
+  Database db_;
+};
+
+// Schema steps, in order; step i brings the world from version i to i + 1 (world_schema.cpp).
+const std::vector<std::string_view>& WorldMigrations();
+
+}  // namespace floravin::server

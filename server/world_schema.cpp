@@ -1,0 +1,86 @@
+#include "server/world.h"
+
+// The world's schema, one step per version. A step runs in its own transaction and the
+// world's PRAGMA user_version records how many have run. Append new steps at the end;
+// never edit a step that has been released, since worlds on disk have already run it.
+namespace floravin::server {
+
+const std::vector<std::string_view>& WorldMigrations() {
+  static const std::vector<std::string_view> kSteps = {
+      // 1: accounts, sessions, verification codes and the first game tables.
+      R"sql(
+CREATE TABLE accounts (
+  uin              INTEGER PRIMARY KEY,
+  nickname         TEXT    NOT NULL,
+  login_secret     TEXT    NOT NULL,
+  rosemoney        INTEGER NOT NULL DEFAULT 0,
+  experice         INTEGER NOT NULL DEFAULT 0,
+  expericelevel    INTEGER NOT NULL DEFAULT 0,
+  charmtotal       INTEGER NOT NULL DEFAULT 0,
+  charmlevel       INTEGER NOT NULL DEFAULT 0,
+  is_gamevip       INTEGER NOT NULL DEFAULT 0,
+  paylevelname     TEXT    NOT NULL DEFAULT '',
+  frozen           INTEGER NOT NULL DEFAULT 0,
+  needs_activation INTEGER NOT NULL DEFAULT 0,
+  created_at       INTEGER NOT NULL
+);
+CREATE TABLE sessions (
+  skey       TEXT    PRIMARY KEY,
+  uin        INTEGER NOT NULL REFERENCES accounts(uin) ON DELETE CASCADE,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX sessions_by_uin ON sessions(uin);
+CREATE TABLE verifications (
+  token      TEXT    PRIMARY KEY,
+  code       TEXT    NOT NULL,
+  created_at INTEGER NOT NULL
+);
+-- Harvested goods by plant number.
+CREATE TABLE warehouse (
+  uin      INTEGER NOT NULL REFERENCES accounts(uin) ON DELETE CASCADE,
+  plant_id INTEGER NOT NULL,
+  count    INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (uin, plant_id)
+);
+-- Seeds by seed number.
+CREATE TABLE seed_package (
+  uin     INTEGER NOT NULL REFERENCES accounts(uin) ON DELETE CASCADE,
+  seed_id INTEGER NOT NULL,
+  count   INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (uin, seed_id)
+);
+-- One row per plot of a player's garden; the garden work decides the plot state columns.
+CREATE TABLE plots (
+  uin      INTEGER NOT NULL REFERENCES accounts(uin) ON DELETE CASCADE,
+  plot_no  INTEGER NOT NULL,
+  is_water INTEGER NOT NULL DEFAULT 0,
+  plant_id INTEGER NOT NULL DEFAULT 0,
+  sown_at  INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (uin, plot_no)
+);
+CREATE TABLE friend_groups (
+  uin      INTEGER NOT NULL REFERENCES accounts(uin) ON DELETE CASCADE,
+  group_id INTEGER NOT NULL,
+  name     TEXT    NOT NULL,
+  PRIMARY KEY (uin, group_id)
+);
+CREATE TABLE friends (
+  uin        INTEGER NOT NULL REFERENCES accounts(uin) ON DELETE CASCADE,
+  friend_uin INTEGER NOT NULL,
+  group_id   INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (uin, friend_uin)
+);
+-- Per-day limits (tree shakes, digs, gifts, ...): day is the local date as YYYY-MM-DD.
+CREATE TABLE daily_counters (
+  uin     INTEGER NOT NULL REFERENCES accounts(uin) ON DELETE CASCADE,
+  day     TEXT    NOT NULL,
+  counter TEXT    NOT NULL,
+  value   INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (uin, day, counter)
+);
+)sql",
+  };
+  return kSteps;
+}
+
+}  // namespace floravin::server

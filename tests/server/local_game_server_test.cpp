@@ -1,0 +1,391 @@
+#include "server/local_game_server.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+
+#include "raw_http.h"
+#include "server/routes.h"
+#include "server/world.h"
+#include "support/local_server.h"
+#include "text/gbk.h"
+
+namespace floravin::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kProfilePath[] = "/cgi-bin/rosary0909_get_init_first_self";
+constexpr char kProfileBody[] = "gprand=0.1897265613079071&benew0908=1&selforfriend=0";
+
+httplib::Result PostForm(const std::string& baseUrl, const std::string& path,
+                         const std::string& body, const std::string& cookie = {}) {
+  httplib::Client client(baseUrl);
+  client.set_read_timeout(10, 0);
+  httplib::Headers headers;
+  if (!cookie.empty()) headers.emplace("Cookie", cookie);
+  return client.Post(path, headers, body, "application/x-www-form-urlencoded");
+}
+
+std::string Gbk(std::string_view utf8) { return Utf8ToGbk(utf8); }
+
+class GameCallTest : public LocalServerTest {};
+
+TEST_F(GameCallTest, EveryGamePathWithoutLoginAnswersNotSignedInInGbk) {
+  for (const std::string& path : server::KnownGamePaths()) {
+    SCOPED_TRACE(path);
+    const auto result = PostForm(server_.BaseUrl(), path, kProfileBody);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(result->body, Gbk(R"({"result":-1,"resultstr":"您还没有登录"})"));
+  }
+}
+
+TEST_F(GameCallTest, SessionCookiesDecideWhoIsSignedIn) {
+  const std::string cookie = server_.SignIn(10001);
+  server_.SignIn(10002);
+  const std::string skey = cookie.substr(cookie.find("skey=") + 5);
+  const std::string notSignedIn = Gbk(R"({"result":-1,"resultstr":"您还没有登录"})");
+  const std::string notOpen = Gbk(R"({"result":-1,"resultstr":"功能尚未开放"})");
+  const struct {
+    const char* name;
+    std::string cookie;
+    std::string expected;
+  } cases[] = {
+      {"valid login", cookie, notOpen},
+      {"cookies in the other order", "skey=" + skey + "; uin=o0000010001", notOpen},
+      {"no uin cookie", "skey=" + skey, notSignedIn},
+      {"uin of another account", "uin=o0000010002; skey=" + skey, notSignedIn},
+      {"unknown skey", "uin=o0000010001; skey=@nosuchkey", notSignedIn},
+      {"empty skey", "uin=o0000010001; skey=", notSignedIn},
+      {"unrelated cookies", "a=1; b=2", notSignedIn},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = PostForm(server_.BaseUrl(), kProfilePath, kProfileBody, c.cookie);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->body, c.expected);
+  }
+}
+
+TEST_F(GameCallTest, EndedSessionNoLongerSignsIn) {
+  const std::string cookie = server_.SignIn(10001);
+  EXPECT_EQ(server_.world().EndSessionsOf(10001), 1);
+  const auto result = PostForm(server_.BaseUrl(), kProfilePath, kProfileBody, cookie);
+  ASSERT_TRUE(result);
+  EXPECT_NE(result->body.find(Gbk("您还没有登录")), std::string::npos);
+}
+
+TEST_F(GameCallTest, UnknownPathIsNotFoundAndGameCallsNeedPost) {
+  httplib::Client client(server_.BaseUrl());
+  const auto unknown = client.Post("/cgi-bin/no_such_call", "a=1", "text/plain");
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->status, 404);
+  const auto get = client.Get(kProfilePath);
+  ASSERT_TRUE(get);
+  EXPECT_EQ(get->status, 404);
+}
+
+TEST_F(GameCallTest, PostWithoutContentLengthIsAnsweredAtOnce) {
+  // A POST with an empty body may carry no Content-Length at all; it has no body and must
+  // not wait for one.
+  const auto start = std::chrono::steady_clock::now();
+  const std::string answer =
+      RawExchange(server_.Port(), std::string("POST ") + kProfilePath +
+                                      " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_EQ(RawBody(answer), Gbk(R"({"result":-1,"resultstr":"您还没有登录"})"));
+  const auto recorded = server_.requests().LastTo(kProfilePath);
+  ASSERT_TRUE(recorded);
+  EXPECT_EQ(recorded->body, "");
+  EXPECT_FALSE(recorded->HasHeader("Content-Length"));
+}
+
+TEST_F(GameCallTest, WebRoutesAnswerPlaceholders) {
+  httplib::Client client(server_.BaseUrl());
+  const auto picture = client.Get("/getimage?aid=15004501&0.518484995593388");
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->status, 200);
+  EXPECT_EQ(picture->body.substr(0, 2), "BM");
+  const std::string setCookie = picture->get_header_value("Set-Cookie");
+  ASSERT_EQ(setCookie.rfind("verifysession=", 0), 0u) << setCookie;
+  const std::string token = setCookie.substr(14, setCookie.find(';') - 14);
+  EXPECT_TRUE(server_.world().VerificationCode(token));
+  EXPECT_NE(setCookie.find("Path=/"), std::string::npos);
+
+  const auto login = client.Post("/login", "u=1&p=2", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(login);
+  EXPECT_NE(login->body.find("系统繁忙"), std::string::npos) << "UTF-8 busy answer";
+
+  const auto avatar = client.Get("/cgi/svr/face/getface?type=1&uin=10001");
+  ASSERT_TRUE(avatar);
+  EXPECT_EQ(avatar->body.substr(0, 2), "BM");
+
+  const auto page = client.Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_NE(page->body.find("QQ玫瑰小镇"), std::string::npos);
+}
+
+TEST(LocalGameServerCode, FixedCodeIsTheVerificationCode) {
+  LocalServer::Options options;
+  options.fixedCode = "ABCD";
+  LocalServer server(options);
+  httplib::Client client(server.BaseUrl());
+  const auto picture = client.Get("/getimage");
+  ASSERT_TRUE(picture);
+  const std::string setCookie = picture->get_header_value("Set-Cookie");
+  const std::string token = setCookie.substr(14, setCookie.find(';') - 14);
+  EXPECT_EQ(server.world().VerificationCode(token), "ABCD");
+}
+
+// --- Knobs
+
+class KnobTest : public LocalServerTest {
+ protected:
+  httplib::Result Profile() { return PostForm(server_.BaseUrl(), kProfilePath, kProfileBody); }
+  const std::string notSignedIn_ = Gbk(R"({"result":-1,"resultstr":"您还没有登录"})");
+};
+
+TEST_F(KnobTest, DelayHoldsTheAnswer) {
+  server_.knobs().Delay(300ms, "/cgi-bin/", 1);
+  const auto start = std::chrono::steady_clock::now();
+  const auto result = Profile();
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->body, notSignedIn_);
+  EXPECT_GE(elapsed, 300ms);
+  const auto second = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Profile());
+  EXPECT_LT(std::chrono::steady_clock::now() - second, 250ms) << "only the next request";
+}
+
+TEST_F(KnobTest, BusyAnswersSystemBusyInGbkForCountedRequests) {
+  server_.knobs().Busy("", 2);
+  for (int i = 0; i < 2; ++i) {
+    const auto result = Profile();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->body, Gbk(R"({"result":-1,"resultstr":"系统内部繁忙"})"));
+  }
+  const auto third = Profile();
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->body, notSignedIn_);
+  EXPECT_FALSE(server_.knobs().AnySet());
+}
+
+TEST_F(KnobTest, BusyOnTheLoginAnswersTheLoginBusyText) {
+  server_.knobs().Busy("/login");
+  httplib::Client client(server_.BaseUrl());
+  const auto login = client.Post("/login", "u=1", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(login);
+  EXPECT_NE(login->body.find("系统繁忙"), std::string::npos);
+}
+
+TEST_F(KnobTest, GarbageIsNoAnswer) {
+  server_.knobs().Garbage();
+  const auto result = Profile();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->body, server::GarbageAnswerBytes());
+  EXPECT_EQ(result->body.find(Gbk("您还没有登录")), std::string::npos);
+}
+
+TEST_F(KnobTest, DropClosesWithoutAByte) {
+  server_.knobs().Drop(kProfilePath, 1);
+  const std::string answer =
+      RawExchange(server_.Port(), std::string("POST ") + kProfilePath +
+                                      " HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\na=1");
+  EXPECT_EQ(answer, "");
+  EXPECT_EQ(server_.requests().CountTo(kProfilePath), 1u) << "a dropped request is recorded";
+  const auto after = Profile();
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->body, notSignedIn_);
+}
+
+TEST_F(KnobTest, PrefixLimitsWhereAKnobApplies) {
+  server_.knobs().Busy("/cgi-bin/rosary0904");
+  const auto profile = Profile();
+  ASSERT_TRUE(profile);
+  EXPECT_EQ(profile->body, notSignedIn_);
+  const auto gain = PostForm(server_.BaseUrl(), "/cgi-bin/rosary0904_gain", "gprand=1");
+  ASSERT_TRUE(gain);
+  EXPECT_NE(gain->body.find(Gbk("系统内部繁忙")), std::string::npos);
+  const auto steal = PostForm(server_.BaseUrl(), "/cgi-bin/rosary0904_steal", "gprand=1");
+  ASSERT_TRUE(steal);
+  EXPECT_NE(steal->body.find(Gbk("系统内部繁忙")), std::string::npos) << "every request";
+}
+
+TEST_F(KnobTest, FirstMatchingFaultWinsAndClearSwitchesAllOff) {
+  server_.knobs().Garbage("/cgi-bin/", 1);
+  server_.knobs().Busy("", 1);
+  const auto first = Profile();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->body, server::GarbageAnswerBytes());
+  const auto second = Profile();
+  ASSERT_TRUE(second);
+  EXPECT_NE(second->body.find(Gbk("系统内部繁忙")), std::string::npos)
+      << "the busy knob was not used up by the request the garbage knob took";
+
+  server_.knobs().Drop();
+  server_.knobs().Delay(5s);
+  server_.knobs().Clear();
+  const auto start = std::chrono::steady_clock::now();
+  const auto third = Profile();
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->body, notSignedIn_);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+}
+
+TEST(KnobRules, TakeForUsesUpOnlyWhatApplied) {
+  server::Knobs knobs;
+  knobs.Delay(10ms, "/a", 2);
+  knobs.Delay(20ms, "/", 1);
+  knobs.Drop("/b", 1);
+  auto effect = knobs.TakeFor("/a/x");
+  EXPECT_EQ(effect.delay, 10ms);
+  EXPECT_EQ(effect.fault, server::KnobFault::kNone);
+  effect = knobs.TakeFor("/b");
+  EXPECT_EQ(effect.delay, 20ms);
+  EXPECT_EQ(effect.fault, server::KnobFault::kDrop);
+  effect = knobs.TakeFor("/b");
+  EXPECT_EQ(effect.delay, 0ms);
+  EXPECT_EQ(effect.fault, server::KnobFault::kNone);
+  EXPECT_EQ(knobs.TakeFor("/a").delay, 10ms);
+  EXPECT_FALSE(knobs.AnySet());
+  knobs.Busy("", 0);
+  EXPECT_FALSE(knobs.AnySet()) << "a knob for zero requests is no knob";
+}
+
+// --- The request record
+
+TEST_F(LocalServerTest, RecordKeepsRequestsAsSent) {
+  const std::string request =
+      "POST /cgi-bin/rosary0904_hoe?x=1 HTTP/1.1\r\n"
+      "Host: 127.0.0.1\r\n"
+      "Accept: */*\r\n"
+      "Referer: http://127.0.0.1/cgi-bin/rosary0904_hoe?x=1\r\n"
+      "accept-language: en-us\r\n"
+      "Content-Type: application/x-www-form-urlencoded\r\n"
+      "Content-Length: 30\r\n"
+      "Connection: close\r\n"
+      "\r\n"
+      "gprand=0.1897265613079071&a=12";
+  RawExchange(server_.Port(), request);
+
+  ASSERT_TRUE(server_.requests().WaitForCount(1, 2s));
+  const auto recorded = server_.requests().Last();
+  ASSERT_TRUE(recorded);
+  EXPECT_EQ(recorded->method, "POST");
+  EXPECT_EQ(recorded->target, "/cgi-bin/rosary0904_hoe?x=1");
+  EXPECT_EQ(recorded->path, "/cgi-bin/rosary0904_hoe");
+  EXPECT_EQ(recorded->query, "x=1");
+  EXPECT_EQ(recorded->body, "gprand=0.1897265613079071&a=12");
+  const std::vector<std::pair<std::string, std::string>> expectedHeaders = {
+      {"Host", "127.0.0.1"},
+      {"Accept", "*/*"},
+      {"Referer", "http://127.0.0.1/cgi-bin/rosary0904_hoe?x=1"},
+      {"accept-language", "en-us"},
+      {"Content-Type", "application/x-www-form-urlencoded"},
+      {"Content-Length", "30"},
+      {"Connection", "close"},
+  };
+  EXPECT_EQ(recorded->headers, expectedHeaders) << "order, letter case and nothing added";
+  EXPECT_EQ(recorded->Header("ACCEPT-LANGUAGE"), "en-us");
+  EXPECT_EQ(recorded->Header("Cookie"), "");
+  EXPECT_EQ(recorded->HeaderCount("content-length"), 1u);
+}
+
+TEST_F(LocalServerTest, RecordKeepsRepeatedHeadersAndRequestsOnOneConnection) {
+  const std::string two =
+      "POST /cgi-bin/rosary0904_hoe HTTP/1.1\r\nHost: x\r\nContent-Type: a\r\n"
+      "Content-Type: b\r\nContent-Length: 1\r\n\r\n1"
+      "GET /getimage?aid=15004501&0.5 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+  RawExchange(server_.Port(), two);
+  const auto all = server_.requests().All();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].HeaderCount("Content-Type"), 2u);
+  EXPECT_EQ(all[0].Header("content-type"), "a");
+  EXPECT_EQ(all[0].body, "1");
+  EXPECT_EQ(all[1].method, "GET");
+  EXPECT_EQ(all[1].target, "/getimage?aid=15004501&0.5");
+  EXPECT_EQ(all[1].query, "aid=15004501&0.5");
+  EXPECT_EQ(server_.requests().To("/getimage").size(), 1u);
+  EXPECT_EQ(server_.requests().CountTo("/cgi-bin/rosary0904_hoe"), 1u);
+  EXPECT_FALSE(server_.requests().LastTo("/login"));
+  server_.requests().Clear();
+  EXPECT_EQ(server_.requests().Count(), 0u);
+}
+
+// --- Life cycle
+
+TEST(LocalGameServerLifecycle, TwoServersAtOnceAreIndependent) {
+  LocalServer first;
+  LocalServer second;
+  ASSERT_NE(first.Port(), second.Port());
+  const std::string cookie = first.SignIn(10001);
+  const auto onFirst = PostForm(first.BaseUrl(), kProfilePath, kProfileBody, cookie);
+  const auto onSecond = PostForm(second.BaseUrl(), kProfilePath, kProfileBody, cookie);
+  ASSERT_TRUE(onFirst);
+  ASSERT_TRUE(onSecond);
+  EXPECT_NE(onFirst->body.find(Gbk("功能尚未开放")), std::string::npos);
+  EXPECT_NE(onSecond->body.find(Gbk("您还没有登录")), std::string::npos)
+      << "the second world knows no such login";
+  EXPECT_EQ(first.requests().Count(), 1u);
+  EXPECT_EQ(second.requests().Count(), 1u);
+}
+
+TEST(LocalGameServerLifecycle, StopAndStartAgainKeepTheAddressAndTheWorld) {
+  LocalServer server;
+  const std::string url = server.BaseUrl();
+  const std::string cookie = server.SignIn(10001);
+  server.server().Stop();
+  server.server().Stop();
+  EXPECT_FALSE(server.server().Running());
+  EXPECT_FALSE(PostForm(url, kProfilePath, kProfileBody, cookie)) << "nobody listens";
+  ASSERT_TRUE(server.server().Start());
+  ASSERT_TRUE(server.server().Start());
+  EXPECT_EQ(server.BaseUrl(), url);
+  const auto result = PostForm(url, kProfilePath, kProfileBody, cookie);
+  ASSERT_TRUE(result);
+  EXPECT_NE(result->body.find(Gbk("功能尚未开放")), std::string::npos);
+}
+
+TEST(LocalGameServerLifecycle, StopCutsADelayedAnswerShort) {
+  LocalServer server;
+  server.knobs().Delay(30s);
+  auto pending = std::async(std::launch::async, [url = server.BaseUrl()] {
+    return PostForm(url, kProfilePath, kProfileBody);
+  });
+  ASSERT_TRUE(server.requests().WaitForCount(1, 5s));
+  const auto start = std::chrono::steady_clock::now();
+  server.server().Stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_FALSE(pending.get()) << "the delayed request ends without an answer";
+}
+
+TEST(LocalGameServerLifecycle, KeptAliveConnectionServesManyRequestsQuickly) {
+  LocalServer server;
+  httplib::Client client(server.BaseUrl());
+  client.set_keep_alive(true);
+  client.set_tcp_nodelay(true);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 200; ++i) {
+    const auto result =
+        client.Post(kProfilePath, kProfileBody, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(result) << "request " << i;
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "no delayed-ACK stall per request";
+  EXPECT_EQ(server.requests().Count(), 200u);
+}
+
+TEST(LocalGameServerLifecycle, UnusableWorldFileFailsToStart) {
+  server::ServerOptions options;
+  options.worldPath = "/nonexistent-folder/world.db";
+  server::LocalGameServer server(options);
+  EXPECT_FALSE(server.Start());
+  EXPECT_NE(server.LastError().find("world.db"), std::string::npos) << server.LastError();
+}
+
+}  // namespace
+}  // namespace floravin::test

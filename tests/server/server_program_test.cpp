@@ -1,0 +1,127 @@
+// The floravin-server program: starts, tells its address, answers, stops on a signal.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "text/gbk.h"
+
+extern char** environ;
+
+namespace floravin::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ServerProcess {
+ public:
+  explicit ServerProcess(std::vector<std::string> args) {
+    args.insert(args.begin(), FLORAVIN_SERVER_BINARY);
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    stdout_ = out[0];
+  }
+  ~ServerProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (stdout_ >= 0) ::close(stdout_);
+  }
+  // The first line the program writes (without its line end).
+  std::string ReadLine() {
+    std::string line;
+    char c;
+    while (::read(stdout_, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+  // Sends a signal and waits for the exit; the exit status, or -1 when it did not end.
+  int SignalAndWait(int signal) {
+    ::kill(pid_, signal);
+    for (int i = 0; i < 500; ++i) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return -1;
+  }
+  bool Started() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+  int stdout_ = -1;
+};
+
+TEST(ServerProgram, PrintsItsAddressAnswersAndStopsOnSignals) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    ServerProcess server({"--listen", "127.0.0.1:0"});
+    ASSERT_TRUE(server.Started());
+    const std::string line = server.ReadLine();
+    const std::string prefix = "floravin-server listening on http://127.0.0.1:";
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+    const int port = std::stoi(line.substr(prefix.size()));
+    ASSERT_GT(port, 0);
+
+    httplib::Client client("127.0.0.1", port);
+    const auto result = client.Post("/cgi-bin/rosary0909_get_init_first_self",
+                                    "gprand=0.1897265613079071&benew0908=1&selforfriend=0",
+                                    "application/x-www-form-urlencoded");
+    ASSERT_TRUE(result);
+    EXPECT_NE(result->body.find(Utf8ToGbk("您还没有登录")), std::string::npos);
+    EXPECT_EQ(server.SignalAndWait(signal), 0);
+  }
+}
+
+TEST(ServerProgram, KnobFlagsApply) {
+  ServerProcess server(
+      {"--listen", "127.0.0.1:0", "--knob-busy", "--knob-path", "/cgi-bin/", "--knob-count", "1"});
+  const std::string line = server.ReadLine();
+  const int port = std::stoi(line.substr(line.rfind(':') + 1));
+  httplib::Client client("127.0.0.1", port);
+  const auto first = client.Post("/cgi-bin/rosary0904_gain", "gprand=1", "text/plain");
+  const auto second = client.Post("/cgi-bin/rosary0904_gain", "gprand=1", "text/plain");
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(second);
+  EXPECT_NE(first->body.find(Utf8ToGbk("系统内部繁忙")), std::string::npos);
+  EXPECT_NE(second->body.find(Utf8ToGbk("您还没有登录")), std::string::npos);
+  EXPECT_EQ(server.SignalAndWait(SIGTERM), 0);
+}
+
+TEST(ServerProgram, BadArgumentsFail) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--listen", "nonsense"},
+      {"--listen", "127.0.0.1:70000"},
+      {"--frobnicate"},
+      {"--knob-count", "0"},
+      {"--world"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+    ServerProcess server(args);
+    EXPECT_EQ(server.SignalAndWait(0), 2);
+  }
+}
+
+}  // namespace
+}  // namespace floravin::test

@@ -1,0 +1,238 @@
+#include "server/world.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+#include "server/login_secret.h"
+#include "support/local_server.h"
+
+namespace floravin::server {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    path_ = fs::temp_directory_path() /
+            ("floravin-world-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempFolder() { fs::remove_all(path_); }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+class WorldTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(world_.Open("")); }
+  ManualClock clock_{test::DefaultServerTestTime()};
+  World world_{clock_};
+};
+
+TEST(LoginSecret, TripleMd5OverRawDigests) {
+  // Upper-case hex of MD5(MD5(MD5("123456"))), each round over the previous raw 16 bytes.
+  EXPECT_EQ(LoginSecretFromPassword("123456"), "D93AE65992CAF6A8751E334D0A716AD8");
+  EXPECT_EQ(ExpectedLoginDigest("D93AE65992CAF6A8751E334D0A716AD8", "abCD"),
+            "3329120AEA04E028598FF1527E115BD5")
+      << "the code counts in upper case";
+  // Non-ASCII characters count as the low byte of their UTF-16 unit: 密 (U+5BC6) is C6,
+  // 码 (U+7801) is 01.
+  EXPECT_EQ(LoginSecretFromPassword("密码"), "C3F1973200C32167E1AE6BCBC74BA31C");
+  EXPECT_EQ(Md5UpperHex(""), "D41D8CD98F00B204E9800998ECF8427E");
+}
+
+TEST_F(WorldTest, NewAccountStoresTheSecretAndStartingValues) {
+  ASSERT_TRUE(world_.CreateAccount(10001, "123456", "小花"));
+  const auto account = world_.FindAccount(10001);
+  ASSERT_TRUE(account);
+  EXPECT_EQ(account->nickname, "小花");
+  EXPECT_EQ(account->loginSecret, "D93AE65992CAF6A8751E334D0A716AD8");
+  EXPECT_GT(account->rosemoney, 0);
+  EXPECT_EQ(account->experice, 0);
+  EXPECT_EQ(account->paylevelname, "初级花匠");
+  EXPECT_FALSE(account->frozen);
+  EXPECT_EQ(account->createdAt, clock_.UnixSeconds());
+
+  EXPECT_FALSE(world_.CreateAccount(10001, "other", "again")) << "number taken";
+  EXPECT_FALSE(world_.CreateAccount(0, "x", "zero"));
+  EXPECT_FALSE(world_.CreateAccount(-5, "x", "negative"));
+  EXPECT_FALSE(world_.FindAccount(10002));
+}
+
+TEST_F(WorldTest, UpdateAccountWritesEveryField) {
+  ASSERT_TRUE(world_.CreateAccount(10001, "123456", "小花"));
+  Account changed = *world_.FindAccount(10001);
+  changed.nickname = "大花 \"引号\"";
+  changed.rosemoney = 123456789012;
+  changed.experice = 301;
+  changed.expericeLevel = 2;
+  changed.charmtotal = 12;
+  changed.charmLevel = 3;
+  changed.isGamevip = 4;
+  changed.paylevelname = "中级花匠";
+  changed.frozen = true;
+  changed.needsActivation = true;
+  ASSERT_TRUE(world_.UpdateAccount(changed));
+  const Account stored = *world_.FindAccount(10001);
+  EXPECT_EQ(stored.nickname, changed.nickname);
+  EXPECT_EQ(stored.rosemoney, changed.rosemoney);
+  EXPECT_EQ(stored.experice, 301);
+  EXPECT_EQ(stored.expericeLevel, 2);
+  EXPECT_EQ(stored.charmtotal, 12);
+  EXPECT_EQ(stored.charmLevel, 3);
+  EXPECT_EQ(stored.isGamevip, 4);
+  EXPECT_EQ(stored.paylevelname, "中级花匠");
+  EXPECT_TRUE(stored.frozen);
+  EXPECT_TRUE(stored.needsActivation);
+
+  changed.uin = 99999;
+  EXPECT_FALSE(world_.UpdateAccount(changed)) << "no such account";
+  ASSERT_TRUE(world_.SetPassword(10001, "654321"));
+  EXPECT_EQ(world_.FindAccount(10001)->loginSecret, LoginSecretFromPassword("654321"));
+}
+
+TEST_F(WorldTest, SessionsResolveCookies) {
+  ASSERT_TRUE(world_.CreateAccount(10001, "pw", "a"));
+  const SessionCookies cookies = world_.StartSession(10001);
+  EXPECT_EQ(cookies.uin, "o0000010001");
+  ASSERT_EQ(cookies.skey.size(), 21u);
+  EXPECT_EQ(cookies.skey[0], '@');
+  EXPECT_EQ(cookies.CookieHeader(), "uin=o0000010001; skey=" + cookies.skey);
+  EXPECT_EQ(
+      cookies.SetCookieHeaders(),
+      (std::vector<std::string>{"uin=o0000010001; Path=/", "skey=" + cookies.skey + "; Path=/"}));
+  EXPECT_EQ(world_.SessionUin(cookies.CookieHeader()), 10001);
+  EXPECT_EQ(world_.SessionUin("x=1;  skey=" + cookies.skey + " ;uin=o0000010001"), 10001);
+
+  const std::string other = world_.CreateSession(10001);
+  EXPECT_NE(other, cookies.CookieHeader()) << "each login its own key";
+  EXPECT_EQ(world_.EndSession(cookies.skey), 1);
+  EXPECT_FALSE(world_.SessionUin(cookies.CookieHeader()));
+  EXPECT_EQ(world_.SessionUin(other), 10001);
+
+  EXPECT_TRUE(world_.StartSession(424242).skey.empty()) << "no account, no session";
+  EXPECT_EQ(world_.CreateSession(424242), "");
+  EXPECT_EQ(UinCookieValue(12345678901), "o12345678901");
+}
+
+TEST_F(WorldTest, VerificationCodesAreForgottenAfterAnHour) {
+  const std::string token = world_.StartVerification("ABCD");
+  ASSERT_FALSE(token.empty());
+  EXPECT_EQ(world_.VerificationCode(token), "ABCD");
+  clock_.Advance(std::chrono::minutes(61));
+  const std::string later = world_.StartVerification("WXYZ");
+  EXPECT_FALSE(world_.VerificationCode(token)) << "expired code dropped";
+  EXPECT_EQ(world_.VerificationCode(later), "WXYZ");
+  world_.EndVerification(later);
+  EXPECT_FALSE(world_.VerificationCode(later));
+}
+
+TEST_F(WorldTest, FailedTransactionChangesNothing) {
+  ASSERT_TRUE(world_.CreateAccount(10001, "pw", "a"));
+  const bool committed = world_.Transaction([](Database& db) {
+    db.Prepare("UPDATE accounts SET rosemoney = 5 WHERE uin = ?1").BindAll(10001).Run();
+    return false;
+  });
+  EXPECT_FALSE(committed);
+  EXPECT_NE(world_.FindAccount(10001)->rosemoney, 5);
+
+  // A failing inner step rolls back only itself.
+  world_.Transaction([&](Database& db) {
+    db.Prepare("UPDATE accounts SET rosemoney = 7 WHERE uin = ?1").BindAll(10001).Run();
+    world_.Transaction([](Database& inner) {
+      inner.Prepare("UPDATE accounts SET experice = 9 WHERE uin = ?1").BindAll(10001).Run();
+      return false;
+    });
+    return true;
+  });
+  EXPECT_EQ(world_.FindAccount(10001)->rosemoney, 7);
+  EXPECT_EQ(world_.FindAccount(10001)->experice, 0);
+}
+
+TEST_F(WorldTest, InputNeverBecomesSql) {
+  const std::string nasty = "x'); DROP TABLE accounts; --";
+  ASSERT_TRUE(world_.CreateAccount(10001, nasty, nasty));
+  EXPECT_EQ(world_.FindAccount(10001)->nickname, nasty);
+  EXPECT_FALSE(world_.SessionUin("uin=o0000010001; skey=' OR '1'='1"));
+}
+
+TEST(WorldFile, SurvivesClosingAndReopening) {
+  TempFolder folder;
+  const std::string path = folder.File("world.db");
+  ManualClock clock(test::DefaultServerTestTime());
+  std::string cookie;
+  {
+    World world(clock);
+    std::string error;
+    ASSERT_TRUE(world.Open(path, &error)) << error;
+    EXPECT_EQ(world.SchemaVersion(), static_cast<int>(WorldMigrations().size()));
+    ASSERT_TRUE(world.CreateAccount(10001, "123456", "小花"));
+    cookie = world.CreateSession(10001);
+    ASSERT_TRUE(world.Transaction([](Database& db) {
+      return db.Prepare("INSERT INTO warehouse (uin, plant_id, count) VALUES (?1, ?2, ?3)")
+          .BindAll(10001, 21, 12)
+          .Run();
+    }));
+    // No Close(): the process may die at any moment after a commit.
+  }
+  World reopened(clock);
+  std::string error;
+  ASSERT_TRUE(reopened.Open(path, &error)) << error;
+  const auto account = reopened.FindAccount(10001);
+  ASSERT_TRUE(account);
+  EXPECT_EQ(account->nickname, "小花");
+  EXPECT_EQ(account->loginSecret, LoginSecretFromPassword("123456"));
+  EXPECT_EQ(reopened.SessionUin(cookie), 10001);
+  std::int64_t count = 0;
+  reopened.Read([&](const Database& db) {
+    Statement query = db.Prepare("SELECT count FROM warehouse WHERE uin = ?1 AND plant_id = ?2");
+    query.BindAll(10001, 21);
+    if (query.Step()) count = query.Int(0);
+  });
+  EXPECT_EQ(count, 12);
+}
+
+TEST(WorldFile, RefusesAWorldFromANewerServer) {
+  TempFolder folder;
+  const std::string path = folder.File("newer.db");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "PRAGMA user_version = 999;", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+
+  ManualClock clock;
+  World world(clock);
+  std::string error;
+  EXPECT_FALSE(world.Open(path, &error));
+  EXPECT_NE(error.find("999"), std::string::npos) << error;
+  EXPECT_FALSE(world.IsOpen());
+  EXPECT_FALSE(world.FindAccount(1)) << "a closed world answers nothing, without crashing";
+}
+
+TEST(WorldFile, RefusesAFileThatIsNoDatabase) {
+  TempFolder folder;
+  const std::string path = folder.File("junk.db");
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("this is not a database, just some text that is long enough to matter", f);
+    std::fclose(f);
+  }
+  ManualClock clock;
+  World world(clock);
+  std::string error;
+  EXPECT_FALSE(world.Open(path, &error));
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace floravin::server
