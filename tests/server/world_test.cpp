@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -199,6 +201,32 @@ TEST(WorldFile, SurvivesClosingAndReopening) {
     if (query.Step()) count = query.Int(0);
   });
   EXPECT_EQ(count, 12);
+}
+
+TEST(WorldFile, CommittedChangesSurviveAKilledProcess) {
+  TempFolder folder;
+  const std::string path = folder.File("killed.db");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The child commits and dies at once: no close, no checkpoint, no destructors.
+    ManualClock clock;
+    auto* world = new World(clock);
+    const bool ok = world->Open(path) && world->CreateAccount(10001, "pw", "活着") &&
+                    world->SetPassword(10001, "pw2");
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  ManualClock clock;
+  World world(clock);
+  ASSERT_TRUE(world.Open(path));
+  const auto account = world.FindAccount(10001);
+  ASSERT_TRUE(account);
+  EXPECT_EQ(account->nickname, "活着");
+  EXPECT_EQ(account->loginSecret, LoginSecretFromPassword("pw2"));
 }
 
 TEST(WorldFile, RefusesAWorldFromANewerServer) {
