@@ -1,0 +1,126 @@
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "app/service_addresses.h"
+#include "app/task_runner.h"
+#include "app/user_dialogs.h"
+#include "login/password_store.h"
+#include "settings/settings_file.h"
+#include "ui/control_input.h"
+#include "ui/window_state.h"
+
+namespace floravin {
+
+// The login window's behaviour, without a GUI toolkit: it works on the login window's own
+// WindowState (controls named as in login_window_layout.h), shows its boxes through
+// UserDialogs and does all network and keyring work on tasks of the TaskRunner, so the GUI
+// thread never waits; the window is disabled while a login runs.
+//
+// Window front end:
+//   LoginController login(loginState, dialogs, tasks, settings, passwords, addresses, hooks);
+//   WireLoginWindow(window, login);   // login/login_window_wiring.h: input -> HandleInput
+//   login.Start();                    // the start-up sequence, on a task
+//
+// Headless front end (blocking calls, any thread but the GUI thread):
+//   login.RunStartup();               // or only RestoreRemembered()
+//   std::string picture = login.FetchVerifyPicture();   // save it for the user to read
+//   bool ok = login.SignIn(number, password, code);
+//
+// The remembered number lives in the settings file (key 登陆_QQ号码); the remembered
+// password only in the PasswordStore. A plain password that an older version left under the
+// key 登陆_QQ密码 is moved into the store and blanked in the file at start-up.
+class LoginController {
+ public:
+  struct Hooks {
+    // Start-up, before anything else: whether a different release is published. Returns the
+    // published version when it differs from ours, empty text when ours is current or
+    // nothing could be learned. Null (the default): no release source, nothing is checked.
+    std::function<std::string()> publishedRelease;
+    // A different release is published: the user has been told; the front end shows the
+    // download page and ends the program. Called on a task's thread.
+    std::function<void(const std::string& version)> outdated;
+    // Start-up, after the remembered values are restored: the banner's files and ripple.
+    // Called on a task's thread.
+    std::function<void()> prepareBanner;
+    // A login succeeded: the front end opens the main window and hides the login window.
+    // Called on the login task's thread, before the number and password are remembered
+    // (a Qt front end hands it to the GUI thread itself).
+    std::function<void()> signedIn;
+  };
+
+  // Everything given must outlive the controller. The caption and enabled state it sets are
+  // those of window (the login window's state, filled from LoginWindowLayout()).
+  LoginController(WindowState& window, UserDialogs& dialogs, TaskRunner& tasks,
+                  SettingsFile& settings, PasswordStore& passwords, ServiceAddresses addresses,
+                  Hooks hooks = {});
+  // Waits for the controller's own tasks.
+  ~LoginController();
+  LoginController(const LoginController&) = delete;
+  LoginController& operator=(const LoginController&) = delete;
+
+  // --- Window front end: return at once, the work runs on tasks.
+  // The start-up sequence (window disabled until the remembered values are in).
+  void Start();
+  // Every user input on the login window (its state already holds the new text or check):
+  //  - 登陆_验证码 TextChanged: at the 4th character, as if the login button were pressed;
+  //  - 功能_用户登陆 Clicked: the login sequence (ignored while one runs);
+  //  - 登陆_显示验证码 DoubleClicked: a new verification picture;
+  //  - 设置_保存帐号 / 设置_保存密码 Clicked: forget the remembered number / password.
+  // Other inputs are ignored. Call it on the thread that reports input (the GUI thread).
+  void HandleInput(const ControlInput& input);
+  // Starts the login sequence with the boxes' texts (what the button does).
+  void PressLogin();
+  // Whether a login sequence is running.
+  bool LoggingIn() const;
+
+  // --- Blocking forms (headless mode, tests). Never on the GUI thread.
+  // The whole start-up sequence: release check, RestoreRemembered, banner, picture.
+  void RunStartup();
+  // Fills the number and password boxes from what is remembered and ticks each check box
+  // whose box is now filled; moves an old plain password into the store.
+  void RestoreRemembered();
+  // Empties the code box, fetches a new verification picture into the picture box, gives
+  // the focus to the code box; returns the picture's bytes (empty when none came).
+  std::string FetchVerifyPicture();
+  // The login sequence with the boxes' texts: window disabled, caption "正 在 登 陆", the
+  // login request, on success the signedIn hook and the ticked boxes remembered; caption and
+  // window back. True on success.
+  bool RunLogin();
+  // Puts number, password and code into the boxes and runs the same login request with the
+  // same messages; nothing is remembered and the signedIn hook is not called. True on success.
+  bool SignIn(const std::string& number, const std::string& password, const std::string& code);
+
+  // Waits until the tasks this controller posted have finished.
+  void WaitIdle();
+
+  const ServiceAddresses& addresses() const { return addresses_; }
+
+ private:
+  void Post(std::function<void()> work);
+  bool LoginSequence();
+  int Request(const std::string& number, const std::string& password, const std::string& code);
+  void Remember();
+  void ForgetNumber();
+  void ForgetPassword();
+  void TellNoStoreOnce();
+
+  WindowState& window_;
+  UserDialogs& dialogs_;
+  TaskRunner& tasks_;
+  SettingsFile& settings_;
+  PasswordStore& passwords_;
+  ServiceAddresses addresses_;
+  Hooks hooks_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable idle_;
+  int running_ = 0;         // tasks posted and not finished
+  bool loggingIn_ = false;  // a login sequence is running
+  bool toldNoStore_ = false;
+};
+
+}  // namespace floravin

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/user_dialogs.h"
+#include "ui/window_state.h"
+
+// The login request to the web-login server: the form, the reading of its answer, and the
+// request itself with the warnings it shows.
+namespace floravin {
+
+// The static-content host named in the login form's first field (the address of the page
+// the web login would show after a success).
+inline constexpr std::string_view kStaticContentHost = "static.floravin.invalid";
+// The paths on the web-login server.
+inline constexpr std::string_view kVerifyPicturePath = "/getimage?aid=15004501&0.518484995593388";
+inline constexpr std::string_view kLoginPath = "/login";
+
+// The form body, fields in their fixed order, values inserted as they are (no escaping; the
+// number is digits, the digest hex, the code as typed).
+std::string LoginFormBody(std::string_view number, std::string_view digest,
+                          std::string_view verifyCode);
+
+// What an answer of the web-login server means, tried in this order.
+enum class LoginVerdict {
+  kNeedsActivation,  // "登陆成功" and "请先登陆"
+  kSuccess,          // "登陆成功"
+  kWrongCode,        // "您输入的验证码有误"
+  kWrongPassword,    // "您输入的密码有误"
+  kWrongNumber,      // "您输入的帐号不正确"
+  kBusy,             // "系统繁忙"
+  kFrozen,           // "我们暂时冻结了该号码"
+  kNoAnswer,         // nothing at all came back (no network, time-out)
+  kUnknown,          // anything else
+};
+
+// Classifies the answer text (UTF-8). An empty answer is kNoAnswer, never a success.
+LoginVerdict ClassifyLoginAnswer(std::string_view answer);
+
+// The warning shown for a verdict; empty for kSuccess.
+std::string LoginWarning(LoginVerdict verdict);
+
+// Whether a refusal with this verdict fetches a new verification picture.
+bool NeedsNewPicture(LoginVerdict verdict);
+
+inline constexpr std::string_view kMissingCodeNotice = "提示: 请您填写验证码!";
+inline constexpr std::string_view kMissingCodeTitle = "提示";
+// Title of the odd-answer report (the whole answer offered for a fault report).
+inline constexpr std::string_view kOddAnswerReportTitle = "登陆服务器的回答";
+
+// What LoginRequest works with.
+struct LoginRequestContext {
+  WindowState& window;                 // the login window's state (its always-on-top mode)
+  UserDialogs& dialogs;                // the warnings
+  std::string loginServer;             // "http://host:port" of the web-login server
+  std::function<void()> fetchPicture;  // a new verification picture (empties the code box)
+};
+
+// Signs in: 1 on success, 0 otherwise. Takes the window out of always-on-top mode, refuses
+// an empty code with a notice (nothing sent), posts the form and classifies the answer;
+// every refusal shows its warning, the ones that need it fetch a new picture, and every
+// refusal but the missing code and the activation case puts always-on-top back. The login
+// cookies of a success stay in the process-wide cookie jar. Blocks on the network: never on
+// the GUI thread.
+int LoginRequest(const LoginRequestContext& context, std::string_view number,
+                 std::string_view password, std::string_view verifyCode);
+
+}  // namespace floravin
