@@ -5,6 +5,7 @@ namespace floravin::server {
 void RegisterAllRoutes(RouteRegistry& routes) {
   RegisterBaseRoutes(routes);
   // Feature route files, one line each (later registrations replace earlier ones):
+  RegisterLoginRoutes(routes);
 }
 
 }  // namespace floravin::server

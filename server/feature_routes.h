@@ -10,6 +10,9 @@ namespace floravin::server {
 // page. Always registered first.
 void RegisterBaseRoutes(RouteRegistry& routes);
 
+// The web login: verification picture and login form (routes_login.cpp).
+void RegisterLoginRoutes(RouteRegistry& routes);
+
 // Every route of the server: the base stubs, then each feature in turn.
 void RegisterAllRoutes(RouteRegistry& routes);
 

@@ -116,9 +116,10 @@ TEST_F(GameCallTest, WebRoutesAnswerPlaceholders) {
   EXPECT_TRUE(server_.world().VerificationCode(token));
   EXPECT_NE(setCookie.find("Path=/"), std::string::npos);
 
+  // No verification cookie goes with this client's form: the code counts as wrong.
   const auto login = client.Post("/login", "u=1&p=2", "application/x-www-form-urlencoded");
   ASSERT_TRUE(login);
-  EXPECT_NE(login->body.find("系统繁忙"), std::string::npos) << "UTF-8 busy answer";
+  EXPECT_NE(login->body.find("您输入的验证码有误"), std::string::npos) << "UTF-8 answer";
 
   const auto avatar = client.Get("/cgi/svr/face/getface?type=1&uin=10001");
   ASSERT_TRUE(avatar);
