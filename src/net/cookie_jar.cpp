@@ -147,6 +147,11 @@ bool StoreSetCookie(const std::string& host, const std::string& setCookieText) {
                                             CookieLine(*cookie).c_str()) == CURLE_OK;
 }
 
+void StoreCookieHeader(const std::string& host, const std::string& cookieHeader) {
+  for (const std::string& pair : Split(cookieHeader, ";"))
+    if (!Trim(pair).empty()) StoreSetCookie(host, std::string(Trim(pair)));
+}
+
 void ClearCookies() {
   curl_session::Lease lease;
   if (lease.handle()) curl_easy_setopt(lease.handle(), CURLOPT_COOKIELIST, "ALL");

@@ -32,6 +32,10 @@ std::vector<Cookie> CookiesForHost(const std::string& host);
 // host does not lie in (or a top-level domain).
 bool StoreSetCookie(const std::string& host, const std::string& setCookieText);
 
+// Stores every "name=value" pair of a Cookie request header ("uin=o10001; skey=@a") as a
+// cookie for host and every path, the way an answer from host setting them would.
+void StoreCookieHeader(const std::string& host, const std::string& cookieHeader);
+
 // Empties the jar (a fresh start for tests, or a log-out).
 void ClearCookies();
 

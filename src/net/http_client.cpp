@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "net/cookie_jar.h"
 #include "net/curl_session.h"
@@ -20,10 +22,14 @@ struct SlistDeleter {
 };
 using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
 
+constexpr std::string_view kSetCookie = "Set-Cookie: ";
+
 // What one exchange collects; it lives on the caller's stack for that exchange only.
 struct Exchange {
   std::string body;
-  std::string responseHeaders;  // of the last response when redirects were followed
+  // The text after "Set-Cookie: " (any letter case) of each such line of the answer; of
+  // the last answer when redirects were followed.
+  std::vector<std::string> setCookies;
 };
 
 size_t CollectBody(char* data, size_t size, size_t count, void* exchange) {
@@ -31,11 +37,17 @@ size_t CollectBody(char* data, size_t size, size_t count, void* exchange) {
   return size * count;
 }
 
+// Called with each header line of the answer, line end included.
 size_t CollectHeader(char* data, size_t size, size_t count, void* exchange) {
-  std::string& headers = static_cast<Exchange*>(exchange)->responseHeaders;
-  const std::string_view line(data, size * count);
-  if (line.starts_with("HTTP/")) headers.clear();  // a new response begins
-  headers.append(line);
+  std::vector<std::string>& setCookies = static_cast<Exchange*>(exchange)->setCookies;
+  std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) {
+    setCookies.clear();  // a new answer begins
+  } else if (StartsWithIgnoreCase(line, kSetCookie)) {
+    line.remove_prefix(kSetCookie.size());
+    while (line.ends_with('\r') || line.ends_with('\n')) line.remove_suffix(1);
+    setCookies.emplace_back(line);
+  }
   return size * count;
 }
 
@@ -71,14 +83,13 @@ std::string AnsweringHost(CURL* handle) {
 }
 
 // libcurl's cookie engine has already taken the answer's cookies for the host that sent
-// them. Each "Set-Cookie: " line of the answer is stored again for the request's host, so a
-// cookie set without a domain or path also goes to every path of that host. Only an
-// answer from that host itself does this, not one reached by a redirect elsewhere.
-void StoreAnswerCookies(const std::string& host, const std::string& responseHeaders) {
-  constexpr std::string_view kSetCookie = "Set-Cookie: ";
-  for (const std::string& line : HeaderLines(responseHeaders))
-    if (StartsWithIgnoreCase(line, kSetCookie))
-      StoreSetCookie(host, line.substr(kSetCookie.size()));
+// them. Each one is stored again for the request's host, so a cookie set without a path
+// also goes to every path of that host. Only an answer from that host itself does this,
+// not one reached by a redirect elsewhere.
+void StoreAnswerCookies(CURL* handle, const std::string& host,
+                        const std::vector<std::string>& setCookies) {
+  if (setCookies.empty() || AnsweringHost(handle) != host) return;
+  for (const std::string& setCookie : setCookies) StoreSetCookie(host, setCookie);
 }
 
 }  // namespace
@@ -132,7 +143,7 @@ std::string HttpRequest(const std::string& url, const std::string& method, const
   // Any failure (no connection, the time limit, an answer cut short) gives empty bytes:
   // a partial answer is never handed on.
   if (curl_easy_perform(handle) != CURLE_OK) return {};
-  if (AnsweringHost(handle) == host) StoreAnswerCookies(host, exchange.responseHeaders);
+  StoreAnswerCookies(handle, host, exchange.setCookies);
   return std::move(exchange.body);
 }
 

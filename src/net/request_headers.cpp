@@ -3,20 +3,16 @@
 #include "text/text_ops.h"
 
 namespace floravin {
-namespace {
-
-bool ContainsIgnoreCase(const std::string& text, const std::string& what) {
-  return Contains(ToLowerAscii(text), ToLowerAscii(what));
-}
-
-}  // namespace
 
 std::string RequestHeaderBlock(const std::string& url, const std::string& extraHeaders) {
   std::string block = extraHeaders;
   if (!block.empty() && !block.ends_with("\r\n")) block += "\r\n";
-  if (!ContainsIgnoreCase(block, "Accept: ")) block += kDefaultAcceptLine;
-  if (!ContainsIgnoreCase(block, "Referer: ")) block += "Referer: " + url + "\r\n";
-  if (!ContainsIgnoreCase(block, "Accept-Language: ")) block += kAcceptLanguageLine;
+  // The added lines hold none of the texts looked for (a URL has no spaces), so one look at
+  // the caller's lines answers all three tests.
+  const std::string lowerBlock = ToLowerAscii(block);
+  if (!Contains(lowerBlock, "accept: ")) block += kDefaultAcceptLine;
+  if (!Contains(lowerBlock, "referer: ")) block += "Referer: " + url + "\r\n";
+  if (!Contains(lowerBlock, "accept-language: ")) block += kAcceptLanguageLine;
   return block;
 }
 

@@ -1,0 +1,174 @@
+#include "net/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/cookie_jar.h"
+#include "net/request_headers.h"
+#include "support/local_server.h"
+#include "text/response_text.h"
+
+namespace floravin {
+namespace {
+
+using server::RecordedRequest;
+using namespace std::chrono_literals;
+
+class HttpClientTest : public test::LocalServerTest {
+ protected:
+  void SetUp() override { ClearCookies(); }
+  void TearDown() override { ClearCookies(); }
+
+  std::string Url(const std::string& target) const { return server_.BaseUrl() + target; }
+  // The one request the server received.
+  RecordedRequest OnlyRequest() {
+    EXPECT_EQ(server_.requests().Count(), 1u);
+    return server_.requests().Last().value_or(RecordedRequest{});
+  }
+};
+
+TEST_F(HttpClientTest, GetSendsTheCompletedHeadersAndNoBody) {
+  const std::string url = Url("/cgi/svr/face/getface?type=1&uin=10001");
+  EXPECT_FALSE(HttpRequest(url).empty());
+  const RecordedRequest request = OnlyRequest();
+  EXPECT_EQ(request.method, "GET");
+  EXPECT_EQ(request.target, "/cgi/svr/face/getface?type=1&uin=10001");
+  EXPECT_EQ(request.Header("User-Agent"), kUserAgent);
+  EXPECT_EQ(request.Header("Accept") + "\r\n", std::string(kDefaultAcceptLine).substr(8));
+  EXPECT_EQ(request.Header("Referer"), url);
+  EXPECT_EQ(request.Header("Accept-Language"), "en-us");
+  EXPECT_FALSE(request.HasHeader("Content-Type"));
+  EXPECT_FALSE(request.HasHeader("Content-Length"));
+  EXPECT_TRUE(request.body.empty());
+}
+
+TEST_F(HttpClientTest, TheCallersAcceptLineInAnyCaseKeepsTheDefaultOneOut) {
+  HttpRequest(Url("/"), "GET", "", "accept: text/html\r\nX-Extra: 1\r\n");
+  const RecordedRequest request = OnlyRequest();
+  EXPECT_EQ(request.HeaderCount("Accept"), 1u);
+  EXPECT_EQ(request.Header("Accept"), "text/html");
+  EXPECT_EQ(request.Header("X-Extra"), "1");
+  EXPECT_EQ(request.Header("Referer"), Url("/"));
+  EXPECT_EQ(request.Header("Accept-Language"), "en-us");
+}
+
+TEST_F(HttpClientTest, PostInAnyLetterCaseSendsAFormPost) {
+  const std::string body = "gprand=0.1897265613079071&benew0908=1";
+  HttpRequest(Url("/cgi-bin/rosary0903_dig_pet"), "post", "", "", body);
+  const RecordedRequest request = OnlyRequest();
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.body, body);
+  EXPECT_EQ(request.Header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(request.Header("Content-Length"), std::to_string(body.size()));
+  EXPECT_EQ(request.HeaderCount("Content-Type"), 1u);
+  EXPECT_EQ(request.HeaderCount("Content-Length"), 1u);
+}
+
+TEST_F(HttpClientTest, APostWithoutBodyCarriesNoContentLines) {
+  EXPECT_FALSE(HttpRequest(Url("/login"), "POST").empty());
+  const RecordedRequest request = OnlyRequest();
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_FALSE(request.HasHeader("Content-Type"));
+  EXPECT_FALSE(request.HasHeader("Content-Length"));
+  EXPECT_FALSE(request.HasHeader("Expect"));
+  EXPECT_TRUE(request.body.empty());
+}
+
+TEST_F(HttpClientTest, OtherMethodsSendNothing) {
+  for (const char* method : {"PUT", "delete", "HEAD", "OPTIONS", " GET"})
+    EXPECT_EQ(HttpRequest(Url("/"), method, "", "", "a=1"), "") << method;
+  EXPECT_EQ(server_.requests().Count(), 0u);
+}
+
+TEST_F(HttpClientTest, TheUrlIsSplitBeforeTheRequestIsMade) {
+  // Without a scheme the URL reads as host, port and path.
+  const std::string url = "127.0.0.1:" + std::to_string(server_.Port()) + "/a/b?c=1";
+  EXPECT_EQ(HttpRequest(url), "Not Found");
+  const RecordedRequest request = OnlyRequest();
+  EXPECT_EQ(request.target, "/a/b?c=1");
+  EXPECT_EQ(request.Header("Host"), "127.0.0.1:" + std::to_string(server_.Port()));
+  EXPECT_EQ(request.Header("Referer"), url);
+}
+
+TEST_F(HttpClientTest, AProxyWithSpacesAroundIsUsedForTheRequest) {
+  const std::string proxy = " 127.0.0.1:" + std::to_string(server_.Port()) + " ";
+  EXPECT_EQ(HttpRequest("http://game.invalid/x?y=1", "", proxy), "Not Found");
+  const RecordedRequest request = OnlyRequest();
+  EXPECT_EQ(request.target, "http://game.invalid/x?y=1");
+  EXPECT_EQ(request.Header("Host"), "game.invalid");
+}
+
+TEST_F(HttpClientTest, TheBodyComesBackWhateverTheStatus) {
+  EXPECT_EQ(HttpRequest(Url("/no/such/page")), "Not Found");
+}
+
+TEST_F(HttpClientTest, ACookieSetByOneAnswerGoesWithTheNextRequestFromAnotherThread) {
+  std::thread([&] { HttpRequest(Url("/getimage?aid=15004501&0.518484995593388")); }).join();
+  const std::vector<Cookie> cookies = CookiesForHost("127.0.0.1");
+  ASSERT_EQ(cookies.size(), 1u);
+  EXPECT_EQ(cookies[0].name, "verifysession");
+
+  std::thread([&] { HttpRequest(Url("/login"), "POST", "", "", "u=1"); }).join();
+  const std::optional<RecordedRequest> login = server_.requests().LastTo("/login");
+  ASSERT_TRUE(login);
+  // Once, although the answer's cookie was stored both by the cookie engine and again.
+  EXPECT_EQ(login->Header("Cookie"), "verifysession=" + cookies[0].value);
+}
+
+TEST_F(HttpClientTest, TheLoginInTheJarSignsInEveryGameCall) {
+  StoreCookieHeader("127.0.0.1", server_.SignIn(10001));
+  const std::string answer = ResponseText(
+      HttpRequest(Url("/cgi-bin/rosary0909_get_init_first_self"), "POST", "", "", "gprand=0.1"));
+  EXPECT_FALSE(answer.empty());
+  EXPECT_EQ(answer.find("您还没有登录"), std::string::npos) << answer;
+}
+
+TEST_F(HttpClientTest, AServerThatNeverAnswersGivesEmptyBytesAtTheTimeLimit) {
+  server_.knobs().Delay(10s, "/slow");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(HttpRequest(Url("/slow"), "GET", "", "", "", 1), "");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, 900ms);
+  EXPECT_LT(took, 3s);
+  // The abandoned exchange leaves nothing behind for the next one.
+  EXPECT_EQ(HttpRequest(Url("/no/such/page")), "Not Found");
+}
+
+TEST_F(HttpClientTest, ADroppedConnectionGivesEmptyBytes) {
+  server_.knobs().Drop("/cgi/svr/face/getface");
+  EXPECT_EQ(HttpRequest(Url("/cgi/svr/face/getface?type=1&uin=1")), "");
+  server_.knobs().Clear();
+  EXPECT_FALSE(HttpRequest(Url("/cgi/svr/face/getface?type=1&uin=1")).empty());
+}
+
+TEST_F(HttpClientTest, ConcurrentExchangesEachGetTheirOwnAnswer) {
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 25;
+  // Every account has a picture of its own.
+  const auto avatarUrl = [&](int t) {
+    return Url("/cgi/svr/face/getface?type=1&uin=" + std::to_string(10001 + t));
+  };
+  std::vector<std::string> expected;
+  for (int t = 0; t < kThreads; ++t) expected.push_back(HttpRequest(avatarUrl(t)));
+  ASSERT_EQ(std::set<std::string>(expected.begin(), expected.end()).size(), kThreads);
+
+  std::vector<int> wrong(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round)
+        if (HttpRequest(avatarUrl(t)) != expected[t]) ++wrong[t];
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
+}
+
+}  // namespace
+}  // namespace floravin
