@@ -20,22 +20,24 @@ class Session {
   }
 
   CURL* Acquire() {
+    CURL* handle = nullptr;
     {
       std::lock_guard lock(poolMutex_);
       if (!idle_.empty()) {
-        CURL* handle = idle_.back();
+        handle = idle_.back();
         idle_.pop_back();
-        return handle;
       }
     }
-    CURL* handle = curl_easy_init();
+    if (!handle) handle = curl_easy_init();
     if (handle) curl_easy_setopt(handle, CURLOPT_SHARE, share_);
     return handle;
   }
 
   void Release(CURL* handle) {
-    // Reset clears every option and callback of the last exchange; the share, the cookie
-    // jar and the idle connections stay.
+    // Reset clears every option and callback of the last exchange; the idle connections
+    // stay. libcurl 7.88 loses (leaks) a cookie-file list on reset, so that list is let go
+    // first; this also detaches the handle from the jar until Acquire attaches it again.
+    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, nullptr);
     curl_easy_reset(handle);
     {
       std::lock_guard lock(poolMutex_);

@@ -9,7 +9,9 @@ namespace floravin::curl_session {
 // An easy handle lent for one exchange. It comes with all options at their defaults and
 // attached to the shared cookie jar and DNS cache; it keeps its own idle connections, so
 // an exchange that gets it back reuses a kept-alive connection to the same server.
-// Returned to the pool (options reset) when the lease ends. A handle is never used by two
+// Its cookie engine is off until the exchange sets CURLOPT_COOKIEFILE to "" (the cookie
+// list calls work on the jar without it). Returned to the pool (options reset) when the
+// lease ends. A handle is never used by two
 // threads at once; a lease is meant to live inside one call.
 class Lease {
  public:
