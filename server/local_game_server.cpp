@@ -1,5 +1,7 @@
 #include "server/local_game_server.h"
 
+#include <sys/socket.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -178,6 +180,13 @@ bool LocalGameServer::Start() {
 
   auto http = std::make_unique<RecordingHttpServer>();
   http->set_tcp_nodelay(true);
+  // httplib's default also sets SO_REUSEPORT, which lets a second server bind a port that
+  // is in use and silently take half its connections. Only allow rebinding over old
+  // connections of our own.
+  http->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   http->set_keep_alive_max_count(kKeepAliveRequests);
   http->set_keep_alive_timeout(kKeepAliveSeconds);
   http->set_payload_max_length(kMaxBodyBytes);

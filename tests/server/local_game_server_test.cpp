@@ -158,9 +158,7 @@ TEST_F(KnobTest, DelayHoldsTheAnswer) {
   ASSERT_TRUE(result);
   EXPECT_EQ(result->body, notSignedIn_);
   EXPECT_GE(elapsed, 300ms);
-  const auto second = std::chrono::steady_clock::now();
-  ASSERT_TRUE(Profile());
-  EXPECT_LT(std::chrono::steady_clock::now() - second, 250ms) << "only the next request";
+  EXPECT_FALSE(server_.knobs().AnySet()) << "only the next request";
 }
 
 TEST_F(KnobTest, BusyAnswersSystemBusyInGbkForCountedRequests) {
@@ -350,6 +348,15 @@ TEST(LocalGameServerLifecycle, StopAndStartAgainKeepTheAddressAndTheWorld) {
   const auto result = PostForm(url, kProfilePath, kProfileBody, cookie);
   ASSERT_TRUE(result);
   EXPECT_NE(result->body.find(Gbk("功能尚未开放")), std::string::npos);
+}
+
+TEST(LocalGameServerLifecycle, APortInUseIsNotShared) {
+  LocalServer first;
+  server::ServerOptions options;
+  options.port = first.Port();
+  server::LocalGameServer second(options);
+  EXPECT_FALSE(second.Start()) << "two servers on one port would split the connections";
+  EXPECT_NE(second.LastError().find(std::to_string(first.Port())), std::string::npos);
 }
 
 TEST(LocalGameServerLifecycle, StopCutsADelayedAnswerShort) {
