@@ -316,6 +316,17 @@ TEST_F(LocalServerTest, RecordKeepsRepeatedHeadersAndRequestsOnOneConnection) {
   EXPECT_EQ(server_.requests().Count(), 0u);
 }
 
+TEST_F(LocalServerTest, RecordHoldsAChunkedBodyDecoded) {
+  RawExchange(server_.Port(),
+              "POST /cgi-bin/rosary0904_hoe HTTP/1.1\r\nHost: x\r\n"
+              "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+              "4\r\nabcd\r\n3\r\nefg\r\n0\r\n\r\n");
+  const auto recorded = server_.requests().Last();
+  ASSERT_TRUE(recorded);
+  EXPECT_EQ(recorded->body, "abcdefg");
+  EXPECT_EQ(recorded->Header("Transfer-Encoding"), "chunked");
+}
+
 // --- Life cycle
 
 TEST(LocalGameServerLifecycle, TwoServersAtOnceAreIndependent) {
