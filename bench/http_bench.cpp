@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -27,10 +28,8 @@ struct GameServer {
   GameServer() {
     server.Start();
     server.world().CreateAccount(kPlayer, "secret", "benchmark");
-    const auto session = server.world().StartSession(kPlayer);
-    for (const std::string& setCookie : session.SetCookieHeaders())
-      floravin::StoreSetCookie("127.0.0.1", setCookie);
-    cookieHeader = session.CookieHeader();
+    cookieHeader = server.world().CreateSession(kPlayer);
+    floravin::StoreCookieHeader("127.0.0.1", cookieHeader);
     url = server.BaseUrl() + kCgi;
   }
   floravin::server::LocalGameServer server;
@@ -47,7 +46,7 @@ GameServer& Server() {
 // that a busy moment of the machine does not fall on one of them alone; each is judged
 // by its median.
 void Configure(benchmark::internal::Benchmark* bench) {
-  bench->UseRealTime()->Repetitions(9)->DisplayAggregatesOnly(true);
+  bench->UseRealTime()->MinTime(0.2)->Repetitions(20)->DisplayAggregatesOnly(true);
 }
 
 size_t Collect(char* data, size_t size, size_t count, void* out) {
@@ -110,31 +109,39 @@ void BM_HttpRequestAndRead(benchmark::State& state) {
 BENCHMARK(BM_HttpRequestAndRead)->Apply(Configure);
 
 // Console output as usual, and the median time per call of each benchmark kept for the
-// comparison at the end.
+// comparison at the end: wall-clock time (what calls per second follow) and the CPU time
+// of the calling thread (what the client itself spends).
 class OverheadReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
-          !run.error_occurred && run.iterations > 0)
-        median_[run.run_name.function_name] =
-            run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" ||
+          run.error_occurred || run.iterations == 0)
+        continue;
+      const double toNs = 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      median_[run.run_name.function_name] = {run.GetAdjustedRealTime() * toNs,
+                                             run.GetAdjustedCPUTime() * toNs};
     }
   }
 
   void PrintOverhead() const {
     const auto bare = median_.find("BM_BareLibcurl");
     if (bare == median_.end()) return;
-    std::printf("\nMedian per call                  us     calls/s   over bare libcurl\n");
-    for (const auto& [name, ns] : median_) {
-      std::printf("%-30s %8.1f %11.0f %+10.1f%%\n", name.c_str(), ns / 1e3, 1e9 / ns,
-                  (ns / bare->second - 1) * 100);
+    std::printf("\nMedian per call             wall us   calls/s  over bare   CPU us  over bare\n");
+    for (const auto& [name, times] : median_) {
+      std::printf("%-26s %8.1f %9.0f %+9.1f%% %8.1f %+9.1f\n", name.c_str(), times.wall / 1e3,
+                  1e9 / times.wall, (times.wall / bare->second.wall - 1) * 100, times.cpu / 1e3,
+                  (times.cpu - bare->second.cpu) / 1e3);
     }
   }
 
  private:
-  std::map<std::string, double> median_;  // nanoseconds per call
+  struct Times {
+    double wall;  // nanoseconds
+    double cpu;
+  };
+  std::map<std::string, Times> median_;
 };
 
 }  // namespace
