@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -42,33 +43,36 @@ bool SessionBusKnown() {
 }
 
 // Asks the Secret Service for a session, giving up after limit. True when it answered.
+// The probe runs on a thread of its own that is cancelled, not waited for, once the limit
+// has passed: a bus that never answers holds up nothing.
 bool ProbeSecretService(std::chrono::milliseconds limit) {
-  GCancellable* cancellable = g_cancellable_new();
-  std::mutex mutex;
-  std::condition_variable finished;
-  bool done = false;
-  bool reachable = false;
-  std::thread probe([&] {
+  struct Probe {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool reachable = false;
+    GCancellable* cancellable = g_cancellable_new();
+    ~Probe() { g_object_unref(cancellable); }
+  };
+  auto probe = std::make_shared<Probe>();
+  std::thread([probe] {
     GError* error = nullptr;
     SecretService* service =
-        secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable, &error);
+        secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, probe->cancellable, &error);
     const bool ok = service != nullptr && error == nullptr;
     if (error != nullptr) g_error_free(error);
     if (service != nullptr) g_object_unref(service);
-    std::lock_guard lock(mutex);
-    reachable = ok;
-    done = true;
-    finished.notify_all();
-  });
-  {
-    std::unique_lock lock(mutex);
-    if (!finished.wait_for(lock, limit, [&] { return done; })) {
-      g_cancellable_cancel(cancellable);
-    }
+    std::lock_guard lock(probe->mutex);
+    probe->reachable = ok;
+    probe->done = true;
+    probe->finished.notify_all();
+  }).detach();
+  std::unique_lock lock(probe->mutex);
+  if (!probe->finished.wait_for(lock, limit, [&] { return probe->done; })) {
+    g_cancellable_cancel(probe->cancellable);
+    return false;
   }
-  probe.join();
-  g_object_unref(cancellable);
-  return reachable;
+  return probe->reachable;
 }
 
 void Forget(GError* error) {
