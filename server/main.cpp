@@ -4,11 +4,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/local_game_server.h"
 
@@ -27,6 +29,12 @@ Options:
                          when the server stops.
   --register-on-login    a login with an unknown account number creates the account
   --fixed-code CODE      every verification picture shows CODE instead of a random code
+  --add-account NUMBER PASSWORD NICKNAME
+                         create the account in the world before serving (an existing one
+                         gets the new password and nickname); PASSWORD - reads the
+                         password from a line of standard input. May be given more than
+                         once. Accounts made by a login with --register-on-login take
+                         any password until one is set this way.
   --help                 show this text
 
 Test knobs (for trying the client against a misbehaving server):
@@ -65,6 +73,38 @@ bool ParseListen(const std::string& text, std::string& host, int& port) {
   return ParseInt(text.substr(colon + 1), 0, 65535, port);
 }
 
+// An account to create before serving.
+struct NewAccount {
+  std::int64_t uin = 0;
+  std::string password;
+  std::string nickname;
+};
+
+bool ParseAccountNumber(const std::string& text, std::int64_t& uin) {
+  if (text.empty() || text.size() > 10) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  uin = std::stoll(text);
+  return uin > 0;
+}
+
+// Creates the account, or gives an existing one the new password and nickname. The
+// password itself is never written anywhere but into the world's secret.
+bool AddAccount(floravin::server::World& world, const NewAccount& account) {
+  if (auto existing = world.FindAccount(account.uin)) {
+    existing->nickname = account.nickname;
+    if (!world.UpdateAccount(*existing) || !world.SetPassword(account.uin, account.password)) {
+      return false;
+    }
+    std::cerr << "floravin-server: account " << account.uin << " updated\n";
+    return true;
+  }
+  if (!world.CreateAccount(account.uin, account.password, account.nickname)) return false;
+  std::cerr << "floravin-server: account " << account.uin << " added\n";
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,6 +114,7 @@ int main(int argc, char** argv) {
   KnobFault fault = KnobFault::kNone;
   std::string knobPath;
   int knobCount = floravin::server::Knobs::kEveryRequest;
+  std::vector<NewAccount> accounts;
 
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -100,6 +141,19 @@ int main(int argc, char** argv) {
       if (!value(options.fixedCode) || options.fixedCode.empty()) {
         return Fail("--fixed-code needs a code");
       }
+    } else if (arg == "--add-account") {
+      NewAccount account;
+      if (!value(text) || !ParseAccountNumber(text, account.uin) || !value(account.password) ||
+          !value(account.nickname) || account.password.empty()) {
+        return Fail("--add-account needs NUMBER (1 to 10 digits) PASSWORD NICKNAME");
+      }
+      if (account.password == "-") {
+        if (!std::getline(std::cin, account.password) || account.password.empty()) {
+          return Fail("--add-account: no password on standard input");
+        }
+        if (account.password.back() == '\r') account.password.pop_back();
+      }
+      accounts.push_back(std::move(account));
     } else if (arg == "--knob-delay-ms") {
       if (!value(text) || !ParseInt(text, 0, 600000, delayMs)) {
         return Fail("--knob-delay-ms needs milliseconds (0 to 600000)");
@@ -137,6 +191,14 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
   floravin::server::LocalGameServer server(options);
+  for (const NewAccount& account : accounts) {
+    if (!AddAccount(server.world(), account)) {
+      const std::string reason = server.LastError();
+      std::cerr << "floravin-server: cannot add account " << account.uin
+                << (reason.empty() ? std::string() : ": " + reason) << "\n";
+      return 1;
+    }
+  }
   if (delayMs > 0) server.knobs().Delay(std::chrono::milliseconds(delayMs), knobPath, knobCount);
   if (fault != KnobFault::kNone) server.knobs().Set(fault, knobPath, knobCount);
   if (!server.Start()) {

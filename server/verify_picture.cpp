@@ -123,14 +123,17 @@ std::string VerifyPicture(std::string_view code) {
                   static_cast<std::uint8_t>(between(40, 130))};
     const int x0 = left + i * kCell + between(-3, 3);
     const int y0 = between(5, kVerifyPictureHeight - kGlyphHeight * kScale - 5);
-    const int slant = between(-1, 1);  // pixels of sideways shift per font row
+    // Slant: each pixel row of the glyph moves sideways by up to 2 pixels from the middle.
+    const int slant = between(-2, 2);
+    const int glyphPixels = kGlyphHeight * kScale;
     for (int row = 0; row < kGlyphHeight; ++row) {
-      const int shift = slant * (kGlyphHeight / 2 - row);
       for (int column = 0; column < kGlyphWidth; ++column) {
         if (glyph[row][column] != '#') continue;
         for (int dy = 0; dy < kScale; ++dy) {
+          const int y = row * kScale + dy;
+          const int shift = slant * (glyphPixels / 2 - y) / (glyphPixels / 2);
           for (int dx = 0; dx < kScale; ++dx) {
-            canvas.Put(x0 + column * kScale + dx + shift, y0 + row * kScale + dy, ink);
+            canvas.Put(x0 + column * kScale + dx + shift, y0 + y, ink);
           }
         }
       }

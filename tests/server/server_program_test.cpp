@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "login/password_digest.h"
 #include "text/gbk.h"
 
 extern char** environ;
@@ -108,6 +109,27 @@ TEST(ServerProgram, KnobFlagsApply) {
   EXPECT_EQ(server.SignalAndWait(SIGTERM), 0);
 }
 
+TEST(ServerProgram, AddedAccountSignsInWithItsPassword) {
+  ServerProcess server({"--listen", "127.0.0.1:0", "--fixed-code", "ABCD", "--add-account", "10001",
+                        "rose123", "小花"});
+  const std::string line = server.ReadLine();
+  const int port = std::stoi(line.substr(line.rfind(':') + 1));
+  httplib::Client client("127.0.0.1", port);
+  const auto login = [&](const std::string& password) {
+    const auto picture = client.Get("/getimage?aid=15004501&0.518484995593388");
+    if (!picture) return std::string("no picture");
+    const std::string cookie = picture->get_header_value("Set-Cookie");
+    const httplib::Headers headers = {{"Cookie", cookie.substr(0, cookie.find(';'))}};
+    const auto answer = client.Post(
+        "/login", headers, "u=10001&p=" + PasswordDigest(password, "ABCD") + "&verifycode=ABCD",
+        "application/x-www-form-urlencoded");
+    return answer ? answer->body : std::string("no answer");
+  };
+  EXPECT_NE(login("rose123").find("登陆成功"), std::string::npos);
+  EXPECT_NE(login("rose124").find("您输入的密码有误"), std::string::npos);
+  EXPECT_EQ(server.SignalAndWait(SIGTERM), 0);
+}
+
 TEST(ServerProgram, BadArgumentsFail) {
   const std::vector<std::vector<std::string>> cases = {
       {"--listen", "nonsense"},
@@ -115,6 +137,8 @@ TEST(ServerProgram, BadArgumentsFail) {
       {"--frobnicate"},
       {"--knob-count", "0"},
       {"--world"},
+      {"--add-account", "12ab", "pw", "name"},
+      {"--add-account", "10001", "pw"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));

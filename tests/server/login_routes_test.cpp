@@ -1,0 +1,206 @@
+// The local server's web login: the verification picture and the login form.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <cstdint>
+#include <string>
+
+#include "login/password_digest.h"
+#include "server/verify_picture.h"
+#include "server/world.h"
+#include "support/local_server.h"
+
+namespace floravin::test {
+namespace {
+
+constexpr char kPicturePath[] = "/getimage?aid=15004501&0.518484995593388";
+
+// One browser-like visitor of the web login: keeps the verification cookie it was given.
+class Visitor {
+ public:
+  explicit Visitor(const std::string& baseUrl) : client_(baseUrl) {}
+
+  httplib::Result FetchPicture() {
+    auto result = client_.Get(kPicturePath);
+    if (result) {
+      const std::string setCookie = result->get_header_value("Set-Cookie");
+      cookie_ = setCookie.substr(0, setCookie.find(';'));
+    }
+    return result;
+  }
+  httplib::Result Login(const std::string& number, const std::string& digest,
+                        const std::string& code) {
+    httplib::Headers headers;
+    if (!cookie_.empty()) headers.emplace("Cookie", cookie_);
+    return client_.Post("/login", headers, "u=" + number + "&p=" + digest + "&verifycode=" + code,
+                        "application/x-www-form-urlencoded");
+  }
+  // Picture, then login with the password's digest for the code.
+  std::string SignIn(const std::string& number, const std::string& password,
+                     const std::string& code) {
+    if (!FetchPicture()) return "no picture";
+    const auto result = Login(number, PasswordDigest(password, code), code);
+    return result ? result->body : "no answer";
+  }
+
+ private:
+  httplib::Client client_;
+  std::string cookie_;
+};
+
+bool Has(const std::string& text, std::string_view phrase) {
+  return text.find(phrase) != std::string::npos;
+}
+
+std::uint32_t Le32(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+// Pixels dark enough to be the ink of a character (the background and lines are lighter).
+int InkPixels(const std::string& bmp) {
+  const std::uint32_t width = Le32(bmp, 18);
+  const std::uint32_t height = Le32(bmp, 22);
+  const std::uint32_t rowSize = (width * 3 + 3) / 4 * 4;
+  int ink = 0;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::size_t at = Le32(bmp, 10) + y * rowSize + x * 3;
+      const auto b = static_cast<unsigned char>(bmp[at]);
+      const auto g = static_cast<unsigned char>(bmp[at + 1]);
+      const auto r = static_cast<unsigned char>(bmp[at + 2]);
+      if (r < 135 && g < 90 && b < 135) ++ink;
+    }
+  }
+  return ink;
+}
+
+TEST(VerifyPicture, IsABitmapOfTheBoxSizeWithTheCharactersInked) {
+  const std::string picture = server::VerifyPicture("KXPW");
+  ASSERT_GE(picture.size(), 54u);
+  EXPECT_EQ(picture.substr(0, 2), "BM");
+  EXPECT_EQ(Le32(picture, 18), 130u);
+  EXPECT_EQ(Le32(picture, 22), 45u);
+  // Four 5 x 7 glyphs of 3 x 3 blocks: well over a hundred pixels of ink, none without them.
+  EXPECT_GT(InkPixels(picture), 4 * 12 * 9);
+  EXPECT_LT(InkPixels(server::VerifyPicture("")), 40);
+  EXPECT_NE(server::VerifyPicture("KXPW"), picture) << "drawn afresh each time";
+}
+
+TEST(VerifyPicture, FontCoversLettersAndDigits) {
+  for (char c = 'A'; c <= 'Z'; ++c) EXPECT_TRUE(server::VerifyFontHas(c)) << c;
+  for (char c = '0'; c <= '9'; ++c) EXPECT_TRUE(server::VerifyFontHas(c)) << c;
+  EXPECT_TRUE(server::VerifyFontHas('k'));
+  EXPECT_FALSE(server::VerifyFontHas('#'));
+}
+
+class LoginRoutesTest : public ::testing::Test {
+ protected:
+  LoginRoutesTest() : server_(Options()) {
+    EXPECT_TRUE(server_.world().CreateAccount(10001, "rose123", "小花"));
+  }
+  static LocalServer::Options Options() {
+    LocalServer::Options options;
+    options.fixedCode = "ABCD";
+    return options;
+  }
+  LocalServer server_;
+};
+
+TEST_F(LoginRoutesTest, PictureBindsAFreshCodeToTheCaller) {
+  LocalServer random;  // no fixed code
+  Visitor one(random.BaseUrl());
+  const auto picture = one.FetchPicture();
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->get_header_value("Content-Type"), "image/bmp");
+  EXPECT_EQ(picture->body.substr(0, 2), "BM");
+  const std::string setCookie = picture->get_header_value("Set-Cookie");
+  ASSERT_EQ(setCookie.rfind("verifysession=", 0), 0u);
+  const auto code = random.world().VerificationCode(setCookie.substr(14, setCookie.find(';') - 14));
+  ASSERT_TRUE(code);
+  ASSERT_EQ(code->size(), 4u);
+  for (char c : *code) EXPECT_EQ(std::string("0O1IZ2S5").find(c), std::string::npos) << c;
+}
+
+TEST_F(LoginRoutesTest, SuccessSetsTheLoginCookiesThatSignInGameCalls) {
+  Visitor visitor(server_.BaseUrl());
+  ASSERT_TRUE(visitor.FetchPicture());
+  const auto result = visitor.Login("10001", PasswordDigest("rose123", "ABCD"), "abcd");
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(Has(result->body, "登陆成功"));
+  EXPECT_FALSE(Has(result->body, "请先登陆"));
+  EXPECT_EQ(result->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  std::string cookies;
+  for (std::size_t i = 0; i < result->get_header_value_count("Set-Cookie"); ++i) {
+    const std::string line = result->get_header_value("Set-Cookie", i);
+    cookies += (cookies.empty() ? "" : "; ") + line.substr(0, line.find(';'));
+  }
+  EXPECT_EQ(server_.world().SessionUin(cookies), 10001);
+}
+
+TEST_F(LoginRoutesTest, EachRefusalInItsSituation) {
+  Visitor visitor(server_.BaseUrl());
+  EXPECT_TRUE(Has(visitor.SignIn("10001", "rose123", "ABCE"), "您输入的验证码有误"));
+  EXPECT_TRUE(Has(visitor.SignIn("10001", "rose124", "ABCD"), "您输入的密码有误"));
+  EXPECT_TRUE(Has(visitor.SignIn("10002", "rose123", "ABCD"), "您输入的帐号不正确"));
+  EXPECT_TRUE(Has(visitor.SignIn("abc", "rose123", "ABCD"), "您输入的帐号不正确"));
+
+  // Without a picture there is no code to type.
+  Visitor stranger(server_.BaseUrl());
+  const auto blind = stranger.Login("10001", PasswordDigest("rose123", "ABCD"), "ABCD");
+  ASSERT_TRUE(blind);
+  EXPECT_TRUE(Has(blind->body, "您输入的验证码有误"));
+
+  auto account = *server_.world().FindAccount(10001);
+  account.frozen = true;
+  ASSERT_TRUE(server_.world().UpdateAccount(account));
+  EXPECT_TRUE(Has(visitor.SignIn("10001", "rose123", "ABCD"), "我们暂时冻结了该号码"));
+  EXPECT_TRUE(Has(visitor.SignIn("10001", "wrong", "ABCD"), "您输入的密码有误"))
+      << "a frozen account tells nothing to a wrong password";
+
+  account.frozen = false;
+  account.needsActivation = true;
+  ASSERT_TRUE(server_.world().UpdateAccount(account));
+  const std::string activation = visitor.SignIn("10001", "rose123", "ABCD");
+  EXPECT_TRUE(Has(activation, "登陆成功"));
+  EXPECT_TRUE(Has(activation, "请先登陆"));
+
+  server_.knobs().Busy("/login", 1);
+  EXPECT_TRUE(Has(visitor.SignIn("10001", "rose123", "ABCD"), "系统繁忙"));
+}
+
+TEST_F(LoginRoutesTest, ACodeIsSpentByTheAttemptThatUsesIt) {
+  Visitor visitor(server_.BaseUrl());
+  ASSERT_TRUE(visitor.FetchPicture());
+  const std::string digest = PasswordDigest("rose123", "ABCD");
+  EXPECT_TRUE(Has(visitor.Login("10001", "0000", "ABCD")->body, "您输入的密码有误"));
+  EXPECT_TRUE(Has(visitor.Login("10001", digest, "ABCD")->body, "您输入的验证码有误"));
+  ASSERT_TRUE(visitor.FetchPicture());
+  EXPECT_TRUE(Has(visitor.Login("10001", digest, "ABCD")->body, "登陆成功"));
+}
+
+TEST(LoginRoutesRegister, UnknownNumberIsCreatedAtItsFirstLoginOnlyWhenAsked) {
+  LocalServer::Options options;
+  options.fixedCode = "ABCD";
+  {
+    LocalServer closed(options);
+    Visitor visitor(closed.BaseUrl());
+    EXPECT_TRUE(Has(visitor.SignIn("30003", "lily", "ABCD"), "您输入的帐号不正确"));
+    EXPECT_FALSE(closed.world().FindAccount(30003));
+  }
+  options.registerOnLogin = true;
+  LocalServer open(options);
+  Visitor visitor(open.BaseUrl());
+  EXPECT_TRUE(Has(visitor.SignIn("30003", "lily", "ABCD"), "登陆成功"));
+  const auto account = open.world().FindAccount(30003);
+  ASSERT_TRUE(account);
+  EXPECT_FALSE(account->nickname.empty());
+  // Once the account has a password, it is checked.
+  ASSERT_TRUE(open.world().SetPassword(30003, "lily"));
+  EXPECT_TRUE(Has(visitor.SignIn("30003", "lily", "ABCD"), "登陆成功"));
+  EXPECT_TRUE(Has(visitor.SignIn("30003", "rose", "ABCD"), "您输入的密码有误"));
+}
+
+}  // namespace
+}  // namespace floravin::test
