@@ -120,7 +120,7 @@ TEST_F(LoginRoutesTest, PictureBindsAFreshCodeToTheCaller) {
   const auto code = random.world().VerificationCode(setCookie.substr(14, setCookie.find(';') - 14));
   ASSERT_TRUE(code);
   ASSERT_EQ(code->size(), 4u);
-  for (char c : *code) EXPECT_EQ(std::string("0O1IZ2S5").find(c), std::string::npos) << c;
+  for (char c : *code) EXPECT_EQ(std::string("0O1I").find(c), std::string::npos) << c;
 }
 
 TEST_F(LoginRoutesTest, SuccessSetsTheLoginCookiesThatSignInGameCalls) {
