@@ -153,8 +153,11 @@ void LoginController::RunStartup() {
     const std::string published = hooks_.publishedRelease();
     if (!published.empty()) {
       dialogs_.Message("提示: 软件已发布新版本 " + published + ", 请下载最新版本后再使用!", "提示");
-      if (hooks_.outdated) hooks_.outdated(published);
-      return;
+      // The front end ends the program; without it the window stays usable.
+      if (hooks_.outdated) {
+        hooks_.outdated(published);
+        return;
+      }
     }
   }
   RestoreRemembered();

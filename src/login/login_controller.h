@@ -41,7 +41,8 @@ class LoginController {
     // nothing could be learned. Null (the default): no release source, nothing is checked.
     std::function<std::string()> publishedRelease;
     // A different release is published: the user has been told; the front end shows the
-    // download page and ends the program. Called on a task's thread.
+    // download page and ends the program. Called on a task's thread. Null: the start-up
+    // goes on after the notice.
     std::function<void(const std::string& version)> outdated;
     // Start-up, after the remembered values are restored: the banner's files and ripple.
     // Called on a task's thread.
