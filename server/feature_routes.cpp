@@ -6,6 +6,7 @@ void RegisterAllRoutes(RouteRegistry& routes) {
   RegisterBaseRoutes(routes);
   // Feature route files, one line each (later registrations replace earlier ones):
   RegisterLoginRoutes(routes);
+  RegisterAvatarRoutes(routes);
 }
 
 }  // namespace floravin::server

@@ -13,6 +13,9 @@ void RegisterBaseRoutes(RouteRegistry& routes);
 // The web login: verification picture and login form (routes_login.cpp).
 void RegisterLoginRoutes(RouteRegistry& routes);
 
+// Avatars: a small picture of its own for every account number (routes_avatar.cpp).
+void RegisterAvatarRoutes(RouteRegistry& routes);
+
 // Every route of the server: the base stubs, then each feature in turn.
 void RegisterAllRoutes(RouteRegistry& routes);
 

@@ -1,6 +1,89 @@
+// floravin: the program's entry. Headless mode and --help need no display; everything else
+// opens the windows.
+#include <QApplication>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
-int main() {
-  std::puts("floravin: not built yet");
-  return 0;
+#include "app/command_line.h"
+#include "app/gui_program.h"
+#include "app/headless_program.h"
+#include "server/in_process_server.h"
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+void RequestStop(int) { stopRequested.store(true); }
+
+// Ends the process at once: what must be kept is already on disk (every settings write is
+// complete when it returns), so only the standard streams are flushed.
+[[noreturn]] void EndProcessNow(int exitCode) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(exitCode);
+}
+
+int Usage(const std::string& error) {
+  std::cerr << "floravin: " << error << "\n(floravin --help lists the options)\n";
+  return 2;
+}
+
+bool HasDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  return (display && *display) || (wayland && *wayland) || (platform && *platform);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+
+  if (floravin::WantsNoDisplay(args)) {
+    const auto parsed = floravin::ParseCommandLine(args);
+    if (!parsed.error.empty()) return Usage(parsed.error);
+    if (parsed.options.help) {
+      std::cout << floravin::HelpText();
+      return 0;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    floravin::HeadlessEnvironment environment{
+        .in = std::cin,
+        .out = std::cout,
+        .err = std::cerr,
+        .startServer = floravin::server::StartInProcessServer,
+        .stopRequested = &stopRequested,
+        .inputIsTerminal = isatty(STDIN_FILENO) == 1,
+        .endProcess = EndProcessNow,
+    };
+    return floravin::RunHeadless(parsed.options, environment);
+  }
+
+  if (!HasDisplay()) {
+    std::cerr << "floravin: no display (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                 "Run it headless instead, e.g.: floravin --headless --demo --run-for 30\n";
+    return 2;
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  QApplication app(argc, argv);
+  // Qt has taken its own options (-platform, ...) out of argv; the rest are ours.
+  const std::vector<std::string> ours(argv + 1, argv + argc);
+  const auto parsed = floravin::ParseCommandLine(ours);
+  if (!parsed.error.empty()) return Usage(parsed.error);
+  return floravin::RunWithWindows(parsed.options, floravin::server::StartInProcessServer,
+                                  EndProcessNow);
 }

@@ -10,6 +10,9 @@ class ProgramControl {
   virtual void RemoveTrayIcon() = 0;
   // Ends the program at once with exitCode; running work ends with the process.
   virtual void EndProgram(int exitCode) = 0;
+  // Whether EndProgram has been called: long work checks it between steps, so nothing more
+  // is sent once the program is on its way out.
+  virtual bool Ending() const { return false; }
 };
 
 }  // namespace floravin

@@ -14,6 +14,7 @@ void TaskRunner::Post(std::function<void()> work) {
     work();
     std::lock_guard lock(mutex_);
     task.done = true;
+    finished_.notify_all();
   });
 }
 
@@ -39,6 +40,18 @@ void TaskRunner::WaitIdle() {
     // Joined outside the lock: a finishing task takes the lock to mark itself done.
     for (auto& task : running) task.thread.join();
   }
+}
+
+bool TaskRunner::WaitIdleFor(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  const bool idle = finished_.wait_for(lock, limit, [this] {
+    for (const auto& task : tasks_) {
+      if (!task.done) return false;
+    }
+    return true;
+  });
+  if (idle) Reap();
+  return idle;
 }
 
 }  // namespace floravin

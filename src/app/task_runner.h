@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -21,6 +23,8 @@ class TaskRunner {
   void Post(std::function<void()> work);
   // Waits until every task posted so far (and any they post) has finished.
   void WaitIdle();
+  // Like WaitIdle, but gives up after limit; true when nothing is running any more.
+  bool WaitIdleFor(std::chrono::milliseconds limit);
 
  private:
   struct Task {
@@ -30,6 +34,7 @@ class TaskRunner {
   void Reap();
 
   std::mutex mutex_;
+  std::condition_variable finished_;
   std::list<Task> tasks_;
 };
 

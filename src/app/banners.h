@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+
+#include "ui/window_state.h"
+
+// The banners at the top of the login window (显示_顶部Logo) and the main window
+// (显示_顶部广告): carried pictures, written into the data folder and shown from there.
+namespace floravin {
+
+// The login window's banner step: writes both banner files (replacing what is there) and
+// shows the login banner in loginWindow. Runs each time a login window is created.
+void PrepareLoginBanner(const std::filesystem::path& folder, WindowState& loginWindow);
+
+// Shows the main banner file in mainWindow (the carried picture when the file is unreadable).
+void ShowMainBanner(const std::filesystem::path& folder, WindowState& mainWindow);
+
+}  // namespace floravin

@@ -1,0 +1,220 @@
+#include "app/gui_program.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+#include <atomic>
+#include <iostream>
+#include <memory>
+#include <mutex>
+
+#include "app/banners.h"
+#include "app/game_joins.h"
+#include "app/program_control.h"
+#include "app/program_setup.h"
+#include "app/qt_look.h"
+#include "app/session_host.h"
+#include "app/task_runner.h"
+#include "login/login_controller.h"
+#include "login/login_window.h"
+#include "login/login_window_layout.h"
+#include "login/login_window_wiring.h"
+#include "login/password_store.h"
+#include "ui/control_layout.h"
+#include "ui/main_window.h"
+#include "ui/main_window_layout.h"
+#include "ui/main_window_startup.h"
+#include "ui/program_font.h"
+#include "ui/qt_shell_opener.h"
+#include "ui/qt_user_dialogs.h"
+
+namespace floravin {
+namespace {
+
+// How long an ending program waits for work still on the network before the process ends
+// anyway.
+constexpr auto kGrace = std::chrono::milliseconds(1500);
+
+// Runs fn on the GUI thread: at once there, queued from anywhere else.
+template <typename Fn>
+void OnGuiThread(QObject* context, Fn&& fn) {
+  if (QThread::currentThread() == context->thread()) {
+    fn();
+  } else {
+    QMetaObject::invokeMethod(context, std::forward<Fn>(fn), Qt::QueuedConnection);
+  }
+}
+
+// The program as the windows have it. Ending hides every window at once and leaves the
+// event loop; RunWithWindows then lets the tasks finish or ends the process.
+class WindowedProgramControl final : public QObject, public ProgramControl {
+ public:
+  void SetMainWindow(MainWindow* window) { mainWindow_ = window; }
+
+  void RemoveTrayIcon() override {
+    OnGuiThread(this, [this] {
+      if (mainWindow_) mainWindow_->RemoveTrayIcon();
+    });
+  }
+  void EndProgram(int exitCode) override {
+    if (ending_.exchange(true)) return;
+    OnGuiThread(this, [this, exitCode] {
+      if (mainWindow_) mainWindow_->RemoveTrayIcon();
+      for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
+      QCoreApplication::exit(exitCode);
+    });
+  }
+  bool Ending() const override { return ending_.load(); }
+
+ private:
+  QPointer<MainWindow> mainWindow_;
+  std::atomic<bool> ending_{false};
+};
+
+// Closing the login window before a successful login ends the program.
+class LoginCloseWatch final : public QObject {
+ public:
+  LoginCloseWatch(ProgramControl& program, const std::atomic<bool>& signedIn)
+      : program_(program), signedIn_(signedIn) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close && !signedIn_.load()) program_.EndProgram(0);
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  ProgramControl& program_;
+  const std::atomic<bool>& signedIn_;
+};
+
+class WindowedProgram {
+ public:
+  WindowedProgram(ProgramSetup& setup, QIcon icon)
+      : setup_(setup),
+        icon_(std::move(icon)),
+        passwords_(setup.demo ? std::make_unique<MemoryPasswordStore>(true)
+                              : MakeDesktopPasswordStore()),
+        loginWatch_(program_, signedIn_) {
+    FillInitialState(LoginWindowLayout(), loginState_);
+  }
+
+  ~WindowedProgram() {
+    // Windows first (their binders call into the controller and the session), then the
+    // controller, then the tasks (joined), and only then what the tasks used.
+    mainWindow_.reset();
+    loginWindow_.reset();
+    login_.reset();
+    tasks_.WaitIdle();
+  }
+
+  void Start() {
+    LoginController::Hooks hooks;
+    hooks.prepareBanner = [this] { PrepareLoginBanner(setup_.folder, loginState_); };
+    hooks.signedIn = [this] { OnGuiThread(&program_, [this] { OpenMainWindow(); }); };
+    login_ = std::make_unique<LoginController>(loginState_, dialogs_, tasks_, *setup_.settings,
+                                               *passwords_, setup_.addresses, std::move(hooks));
+
+    loginWindow_ = std::make_unique<LoginWindow>(loginState_);
+    loginWindow_->setWindowIcon(icon_);
+    loginWindow_->installEventFilter(&loginWatch_);
+    WireLoginWindow(*loginWindow_, *login_);
+    dialogs_.SetParentWindow(loginWindow_.get());
+    loginWindow_->show();
+
+    if (setup_.demo) {
+      // The start-up sequence, then the demo account in the boxes: the user only presses
+      // the login button.
+      loginState_.SetEnabled(WindowState::kWindow, false);
+      tasks_.Post([this] {
+        login_->RunStartup();
+        loginState_.SetText(kLoginNumber, setup_.demo->number);
+        loginState_.SetText(kLoginPassword, setup_.demo->password);
+        loginState_.SetText(kLoginCode, setup_.demo->code);
+        loginState_.SetChecked(kRememberNumber, false);
+        loginState_.SetChecked(kRememberPassword, false);
+      });
+    } else {
+      login_->Start();
+    }
+  }
+
+  // Whether every task finished within limit.
+  bool WaitForTasks(std::chrono::milliseconds limit) { return tasks_.WaitIdleFor(limit); }
+
+ private:
+  void OpenMainWindow() {
+    if (signedIn_.exchange(true) || program_.Ending()) return;
+    host_ = std::make_unique<SessionHost>(SystemClock::Instance(), dialogs_, program_, tasks_,
+                                          *setup_.settings, setup_.addresses);
+    mainWindow_ = std::make_unique<MainWindow>(host_->window(), host_->log(), dialogs_, shell_);
+    mainWindow_->SetProgramIcon(icon_);
+    mainWindow_->SetEndProgram([this] { program_.EndProgram(0); });
+    mainWindow_->Binder().OnAny([this](const ControlInput& input) { host_->Dispatch(input); });
+    program_.SetMainWindow(mainWindow_.get());
+    dialogs_.SetParentWindow(mainWindow_.get());
+
+    MainWindowFrontEnd frontEnd;
+    frontEnd.show = [this] { mainWindow_->show(); };
+    frontEnd.showTrayIcon = [this] { mainWindow_->ShowTrayIcon(); };
+    // The banner as a plain picture; its ripple is prepared here too once it exists.
+    frontEnd.prepareBanner = [this] { ShowMainBanner(setup_.folder, host_->window()); };
+    MainWindowCreated(host_->session(), frontEnd, ProgramStartupSteps(), host_->startTick());
+    // The login window stays hidden for the rest of the run.
+    loginWindow_->hide();
+  }
+
+  ProgramSetup& setup_;
+  QIcon icon_;
+  QtUserDialogs dialogs_;
+  QtShellOpener shell_;
+  WindowedProgramControl program_;
+  std::unique_ptr<PasswordStore> passwords_;
+  WindowState loginState_;
+  std::atomic<bool> signedIn_{false};
+  LoginCloseWatch loginWatch_;
+  std::unique_ptr<SessionHost> host_;
+  // Declared after everything its tasks use, so it is joined before those go.
+  TaskRunner tasks_;
+  std::unique_ptr<LoginController> login_;
+  std::unique_ptr<LoginWindow> loginWindow_;
+  std::unique_ptr<MainWindow> mainWindow_;
+};
+
+}  // namespace
+
+int RunWithWindows(const ProgramOptions& options, const EmbeddedServerStarter& startServer,
+                   const std::function<void(int exitCode)>& endProcess) {
+  ApplyProgramFont();
+  const QIcon icon = ProgramIcon();
+  QApplication::setWindowIcon(icon);
+
+  std::string error;
+  auto setup = SetUpProgram(options, startServer, error);
+  if (!setup) {
+    std::cerr << "floravin: " << error << std::endl;
+    QMessageBox::critical(nullptr, "Floravin", QString::fromStdString(error));
+    return 2;
+  }
+  for (const std::string& note : setup->notes) std::cerr << "floravin: " << note << '\n';
+  // The skin before the first window, so every window is drawn with it.
+  if (const std::string problem = ApplySkin(setup->folder); !problem.empty()) {
+    std::cerr << "floravin: " << problem << '\n';
+  }
+  std::cerr << std::flush;
+
+  int exitCode = 0;
+  {
+    WindowedProgram program(*setup, icon);
+    program.Start();
+    exitCode = QApplication::exec();
+    // The windows are gone; work still waiting on the network would hold up the end.
+    if (!program.WaitForTasks(kGrace) && endProcess) endProcess(exitCode);
+  }
+  return exitCode;
+}
+
+}  // namespace floravin

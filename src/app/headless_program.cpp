@@ -1,0 +1,270 @@
+#include "app/headless_program.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <istream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "app/game_joins.h"
+#include "app/headless_dialogs.h"
+#include "app/program_control.h"
+#include "app/program_setup.h"
+#include "app/session_host.h"
+#include "app/task_runner.h"
+#include "login/login_controller.h"
+#include "login/login_window_layout.h"
+#include "login/password_store.h"
+#include "settings/atomic_file.h"
+#include "text/text_ops.h"
+#include "ui/control_layout.h"
+#include "ui/main_window_startup.h"
+
+namespace floravin {
+namespace {
+
+// How long finished runs wait for work still on the network before the process ends anyway.
+constexpr auto kGrace = std::chrono::milliseconds(1500);
+// How often waits look at the stop flag.
+constexpr auto kPoll = std::chrono::milliseconds(50);
+
+// The program as headless mode has it: no tray icon; ending wakes the main thread.
+class HeadlessProgram final : public ProgramControl {
+ public:
+  void RemoveTrayIcon() override {}
+  void EndProgram(int exitCode) override {
+    std::lock_guard lock(mutex_);
+    if (!ended_) {
+      ended_ = true;
+      exitCode_ = exitCode;
+    }
+    changed_.notify_all();
+  }
+  bool Ending() const override {
+    std::lock_guard lock(mutex_);
+    return ended_;
+  }
+  int ExitCode() const {
+    std::lock_guard lock(mutex_);
+    return exitCode_;
+  }
+  void MarkStartupDone() {
+    std::lock_guard lock(mutex_);
+    startupDone_ = true;
+    changed_.notify_all();
+  }
+  // Waits until the program ends, the stop flag is set, the deadline passes (when given) or
+  // until start-up is done (when asked to); returns whether the program ended.
+  bool Wait(const std::atomic<bool>* stop,
+            std::optional<std::chrono::steady_clock::time_point> deadline, bool untilStartupDone) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (ended_) return true;
+      if (untilStartupDone && startupDone_) return false;
+      if (stop && stop->load()) return false;
+      const auto now = std::chrono::steady_clock::now();
+      if (deadline && now >= *deadline) return false;
+      auto until = now + kPoll;
+      if (deadline && *deadline < until) until = *deadline;
+      changed_.wait_until(lock, until);
+    }
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  bool ended_ = false;
+  int exitCode_ = 0;
+  bool startupDone_ = false;
+};
+
+// Turns the terminal's echo off for as long as it lives.
+class NoEcho {
+ public:
+  explicit NoEcho(bool active) {
+    if (active && tcgetattr(STDIN_FILENO, &saved_) == 0) {
+      termios quiet = saved_;
+      quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+      active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+    }
+  }
+  ~NoEcho() {
+    if (active_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+  }
+  NoEcho(const NoEcho&) = delete;
+  NoEcho& operator=(const NoEcho&) = delete;
+
+ private:
+  termios saved_{};
+  bool active_ = false;
+};
+
+std::optional<std::string> AskLine(HeadlessEnvironment& env, std::string_view prompt,
+                                   bool secret = false) {
+  env.err << prompt << std::flush;
+  std::string line;
+  {
+    NoEcho noEcho(secret && env.inputIsTerminal);
+    if (!std::getline(env.in, line)) {
+      env.err << '\n';
+      return std::nullopt;
+    }
+  }
+  if (secret && env.inputIsTerminal) env.err << '\n';
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+  return line;
+}
+
+bool IsAccountNumber(const std::string& text) {
+  if (text.empty() || text.size() > 10) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The file extension for the kind of picture the bytes hold.
+std::string_view PictureExtension(std::string_view bytes) {
+  if (bytes.starts_with("BM")) return ".bmp";
+  if (bytes.starts_with("\x89PNG")) return ".png";
+  if (bytes.starts_with("\xFF\xD8")) return ".jpg";
+  if (bytes.starts_with("GIF8")) return ".gif";
+  return ".img";
+}
+
+// Writes the log to a stream as it grows: one line per entry, CR LF as plain line breaks.
+class LogPrinter {
+ public:
+  LogPrinter(ActivityLog& log, std::ostream& out) : log_(log) {
+    id_ = log_.SubscribeWithContent([&out](const ActivityLog::Change& change) {
+      out << RemoveAll(change.text, "\r") << std::flush;
+    });
+  }
+  ~LogPrinter() { log_.Unsubscribe(id_); }
+  LogPrinter(const LogPrinter&) = delete;
+  LogPrinter& operator=(const LogPrinter&) = delete;
+
+ private:
+  ActivityLog& log_;
+  int id_ = 0;
+};
+
+}  // namespace
+
+int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
+  std::string error;
+  auto setup = SetUpProgram(options, env.startServer, error, env.environment);
+  if (!setup) {
+    env.err << "floravin: " << error << std::endl;
+    return 2;
+  }
+  for (const std::string& note : setup->notes) env.err << "floravin: " << note << '\n';
+  env.err << std::flush;
+
+  const Clock& clock = env.clock ? *env.clock : SystemClock::Instance();
+  HeadlessDialogs dialogs(env.err);
+  HeadlessProgram program;
+  // Headless mode remembers no password: the login boxes are filled from the options.
+  MemoryPasswordStore passwords(false);
+  WindowState loginWindow;
+  FillInitialState(LoginWindowLayout(), loginWindow);
+  std::unique_ptr<SessionHost> host;
+  std::unique_ptr<LogPrinter> printer;
+  // Declared after everything its tasks use, so it finishes them before those go.
+  TaskRunner tasks;
+  LoginController login(loginWindow, dialogs, tasks, *setup->settings, passwords,
+                        setup->addresses);
+
+  // The end of the run: leave at once if work still hangs on the network.
+  const auto finish = [&](int exitCode) {
+    if (!tasks.WaitIdleFor(kGrace) && env.endProcess) {
+      env.out << std::flush;
+      env.err << std::flush;
+      env.endProcess(exitCode);
+    }
+    return exitCode;
+  };
+
+  std::string number, password, code;
+  if (setup->demo) {
+    number = setup->demo->number;
+    password = setup->demo->password;
+    env.err << "floravin: 演示模式, 演示帐号 " << number << std::endl;
+  } else {
+    if (options.number) {
+      number = *options.number;
+    } else if (auto typed = AskLine(env, "QQ号码: ")) {
+      number = *typed;
+    }
+    if (number.empty()) {
+      env.err << "floravin: 没有QQ号码: 请用 --number N 给出, 或在标准输入中输入" << std::endl;
+      return 2;
+    }
+    if (!IsAccountNumber(number)) {
+      env.err << "floravin: QQ号码只能是 1 到 10 位数字: " << number << std::endl;
+      return 2;
+    }
+    if (options.password) {
+      password = *options.password;
+    } else if (auto typed = AskLine(env, "QQ密码: ", true)) {
+      password = *typed;
+    } else {
+      env.err << "floravin: 没有QQ密码: 请用 --password P 给出, 或在标准输入中输入"
+              << std::endl;
+      return 2;
+    }
+  }
+
+  // The picture comes first even when the code is known: the server ties the code to it.
+  const std::string picture = login.FetchVerifyPicture();
+  if (setup->demo) {
+    code = setup->demo->code;
+  } else if (options.code) {
+    code = *options.code;
+  } else {
+    if (picture.empty()) {
+      env.err << "floravin: 没有取到验证码图片: 登陆服务器 " << setup->addresses.login
+              << " 没有回答" << std::endl;
+      return 1;
+    }
+    const std::string name = "验证码" + std::string(PictureExtension(picture));
+    const auto path = setup->folder / std::filesystem::path(std::u8string(name.begin(), name.end()));
+    if (!WriteFileAtomically(path, picture)) {
+      env.err << "floravin: 验证码图片无法保存到 " << path.string() << std::endl;
+      return 2;
+    }
+    env.out << "验证码图片: " << path.string() << std::endl;
+    if (auto typed = AskLine(env, "验证码: ")) code = *typed;
+  }
+
+  if (!login.SignIn(number, password, code)) return finish(1);
+
+  host = std::make_unique<SessionHost>(clock, dialogs, program, tasks, *setup->settings,
+                                       setup->addresses);
+  printer = std::make_unique<LogPrinter>(host->log(), env.out);
+  Session& session = host->session();
+
+  // The main window's creation, without a window.
+  MainWindowCreated(session, MainWindowFrontEnd{}, ProgramStartupSteps(), host->startTick(),
+                    [&program] { program.MarkStartupDone(); });
+  if (program.Wait(env.stopRequested, std::nullopt, true)) return finish(program.ExitCode());
+  if (env.stopRequested && env.stopRequested->load()) return finish(0);
+
+  if (!options.idle) {
+    if (auto startWork = ProgramStartWork()) startWork(session);
+  }
+
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  if (options.runForSeconds) {
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(*options.runForSeconds);
+  }
+  const bool ended = program.Wait(env.stopRequested, deadline, false);
+  return finish(ended ? program.ExitCode() : 0);
+}
+
+}  // namespace floravin

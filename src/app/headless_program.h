@@ -1,0 +1,41 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <iosfwd>
+
+#include "app/clock.h"
+#include "app/command_line.h"
+#include "app/data_folder.h"
+#include "app/embedded_server.h"
+
+namespace floravin {
+
+// What a headless run needs from outside besides its options.
+struct HeadlessEnvironment {
+  std::istream& in;   // answers: number, password, verification code
+  std::ostream& out;  // the activity log, line by line, and the picture's path
+  std::ostream& err;  // message boxes, prompts and problems
+  EmbeddedServerStarter startServer;
+  EnvironmentLookup environment = ProcessEnvironment;
+  const Clock* clock = nullptr;  // null: the system clock
+  // Set from outside (a signal) to end the run as --run-for would.
+  const std::atomic<bool>* stopRequested = nullptr;
+  // Whether `in` is a terminal: the password is then read without echo.
+  bool inputIsTerminal = false;
+  // Called when the run is over but some work is still waiting on the network: ends the
+  // process at once with the exit code (after flushing). Null: wait for that work instead.
+  std::function<void(int exitCode)> endProcess;
+};
+
+// floravin --headless: the same core as the window, without one. Sets up the data folder
+// and the servers, signs in (number, password and code from the options, else asked on
+// `in`; the verification picture is saved in the data folder for the user to read), runs
+// the main window's start-up sequence, starts work unless --idle, and then runs for
+// --run-for seconds (or until stopped, or until the program ends itself). Every log line
+// goes to `out` as it is written; every message box to `err`; questions take their
+// default answer. Returns the exit code: 0 done, 1 login refused or the program ended on an
+// error, 2 a setup problem.
+int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& environment);
+
+}  // namespace floravin
