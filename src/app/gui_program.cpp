@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "app/banners.h"
 #include "app/game_joins.h"
@@ -91,11 +92,35 @@ class LoginCloseWatch final : public QObject {
   const std::atomic<bool>& signedIn_;
 };
 
+// What the command line (or the demo) puts into the login boxes.
+struct LoginPrefill {
+  std::optional<std::string> number, password, code;
+  bool demo = false;
+
+  static LoginPrefill From(const ProgramOptions& options, const ProgramSetup& setup) {
+    if (setup.demo) return {setup.demo->number, setup.demo->password, setup.demo->code, true};
+    return {options.number, options.password, options.code, false};
+  }
+  bool Any() const { return number || password || code; }
+  void FillIn(WindowState& login) const {
+    if (number) login.SetText(kLoginNumber, *number);
+    if (password) login.SetText(kLoginPassword, *password);
+    if (code) login.SetText(kLoginCode, *code);
+    // The demo account is nothing to remember.
+    if (demo) {
+      login.SetChecked(kRememberNumber, false);
+      login.SetChecked(kRememberPassword, false);
+    }
+  }
+};
+
 class WindowedProgram {
  public:
-  WindowedProgram(ProgramSetup& setup, QIcon icon)
+  WindowedProgram(ProgramSetup& setup, QIcon icon, ShellOpener* shell, LoginPrefill prefill)
       : setup_(setup),
         icon_(std::move(icon)),
+        shell_(shell ? *shell : ownShell_),
+        prefill_(std::move(prefill)),
         passwords_(setup.demo ? std::make_unique<MemoryPasswordStore>(true)
                               : MakeDesktopPasswordStore()),
         loginWatch_(program_, signedIn_) {
@@ -125,17 +150,13 @@ class WindowedProgram {
     dialogs_.SetParentWindow(loginWindow_.get());
     loginWindow_->show();
 
-    if (setup_.demo) {
-      // The start-up sequence, then the demo account in the boxes: the user only presses
-      // the login button.
+    if (prefill_.Any()) {
+      // The start-up sequence, then what was given in the boxes (after the picture, which
+      // empties the code box).
       loginState_.SetEnabled(WindowState::kWindow, false);
       tasks_.Post([this] {
         login_->RunStartup();
-        loginState_.SetText(kLoginNumber, setup_.demo->number);
-        loginState_.SetText(kLoginPassword, setup_.demo->password);
-        loginState_.SetText(kLoginCode, setup_.demo->code);
-        loginState_.SetChecked(kRememberNumber, false);
-        loginState_.SetChecked(kRememberPassword, false);
+        prefill_.FillIn(loginState_);
       });
     } else {
       login_->Start();
@@ -170,7 +191,9 @@ class WindowedProgram {
   ProgramSetup& setup_;
   QIcon icon_;
   QtUserDialogs dialogs_;
-  QtShellOpener shell_;
+  QtShellOpener ownShell_;
+  ShellOpener& shell_;
+  LoginPrefill prefill_;
   WindowedProgramControl program_;
   std::unique_ptr<PasswordStore> passwords_;
   WindowState loginState_;
@@ -186,14 +209,13 @@ class WindowedProgram {
 
 }  // namespace
 
-int RunWithWindows(const ProgramOptions& options, const EmbeddedServerStarter& startServer,
-                   const std::function<void(int exitCode)>& endProcess) {
+int RunWithWindows(const ProgramOptions& options, const WindowedEnvironment& environment) {
   ApplyProgramFont();
   const QIcon icon = ProgramIcon();
   QApplication::setWindowIcon(icon);
 
   std::string error;
-  auto setup = SetUpProgram(options, startServer, error);
+  auto setup = SetUpProgram(options, environment.startServer, error);
   if (!setup) {
     std::cerr << "floravin: " << error << std::endl;
     QMessageBox::critical(nullptr, "Floravin", QString::fromStdString(error));
@@ -208,11 +230,13 @@ int RunWithWindows(const ProgramOptions& options, const EmbeddedServerStarter& s
 
   int exitCode = 0;
   {
-    WindowedProgram program(*setup, icon);
+    WindowedProgram program(*setup, icon, environment.shell, LoginPrefill::From(options, *setup));
     program.Start();
     exitCode = QApplication::exec();
     // The windows are gone; work still waiting on the network would hold up the end.
-    if (!program.WaitForTasks(kGrace) && endProcess) endProcess(exitCode);
+    if (!program.WaitForTasks(kGrace) && environment.endProcess) {
+      environment.endProcess(exitCode);
+    }
   }
   return exitCode;
 }

@@ -4,15 +4,24 @@
 
 #include "app/command_line.h"
 #include "app/embedded_server.h"
+#include "app/shell_opener.h"
 
 namespace floravin {
 
+struct WindowedEnvironment {
+  EmbeddedServerStarter startServer;
+  // Called when the program ends while work still waits on the network: ends the process
+  // at once (after flushing). Null: wait for that work instead.
+  std::function<void(int exitCode)> endProcess;
+  // Opens web pages (the feedback page at exit); null: the desktop's default browser.
+  ShellOpener* shell = nullptr;
+};
+
 // The program with its windows; a QApplication must exist. Sets up the data folder and the
-// servers, applies the skin, shows the login window and, after a successful login, the main
+// servers, applies the skin, shows the login window (its boxes filled from --number,
+// --password and --code, or with the demo account) and, after a successful login, the main
 // window with its start-up sequence; runs the event loop until the program ends. Returns
-// the exit code. When the program ends while work still waits on the network,
-// endProcess (when given) ends the process at once instead of waiting for that work.
-int RunWithWindows(const ProgramOptions& options, const EmbeddedServerStarter& startServer,
-                   const std::function<void(int exitCode)>& endProcess);
+// the exit code.
+int RunWithWindows(const ProgramOptions& options, const WindowedEnvironment& environment);
 
 }  // namespace floravin

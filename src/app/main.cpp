@@ -84,6 +84,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> ours(argv + 1, argv + argc);
   const auto parsed = floravin::ParseCommandLine(ours);
   if (!parsed.error.empty()) return Usage(parsed.error);
-  return floravin::RunWithWindows(parsed.options, floravin::server::StartInProcessServer,
-                                  EndProcessNow);
+  return floravin::RunWithWindows(
+      parsed.options, {.startServer = floravin::server::StartInProcessServer,
+                       .endProcess = EndProcessNow,
+                       .shell = nullptr});
 }

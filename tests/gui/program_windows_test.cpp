@@ -1,0 +1,150 @@
+#include "app/gui_program.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+#include "app/carried_files.h"
+#include "app/product_info.h"
+#include "gui_test_helpers.h"
+#include "login/login_window_layout.h"
+#include "server/in_process_server.h"
+#include "support/temp_folder.h"
+#include "ui/main_window_layout.h"
+#include "ui/main_window_startup.h"
+
+namespace floravin {
+namespace {
+
+using testing::RecordingShell;
+using testing::TempFolder;
+
+QWidget* TopLevel(const std::string& name) {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->objectName() == QString::fromStdString(name)) return widget;
+  }
+  return nullptr;
+}
+
+template <typename T>
+T* Child(QWidget* window, std::string_view name) {
+  return window ? window->findChild<T*>(QString::fromUtf8(name.data(), name.size())) : nullptr;
+}
+
+// Runs the program with windows while a timer plays the user: each poll hands the next
+// stage of the script a chance to act; a stage returns true when it is done.
+class WindowScript {
+ public:
+  using Stage = std::function<bool()>;
+  explicit WindowScript(std::vector<Stage> stages) : stages_(std::move(stages)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (next_ < stages_.size() && stages_[next_]()) ++next_;
+    });
+    timer_.start(20);
+  }
+  bool Finished() const { return next_ == stages_.size(); }
+  std::size_t Current() const { return next_; }
+
+ private:
+  std::vector<Stage> stages_;
+  std::size_t next_ = 0;
+  QTimer timer_;
+};
+
+class ProgramWindowsTest : public ::testing::Test {
+ protected:
+  ~ProgramWindowsTest() override { qApp->setStyleSheet({}); }
+
+  int Run(ProgramOptions options) {
+    options.home = home_.Path().string();
+    // Should the script get stuck, the program ends with a code of its own.
+    QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
+    return RunWithWindows(options, {.startServer = server::StartInProcessServer,
+                                    .endProcess = nullptr,
+                                    .shell = &shell_});
+  }
+
+  TempFolder home_;
+  RecordingShell shell_;
+};
+
+TEST_F(ProgramWindowsTest, DemoSignsInOpensTheMainWindowAndEndsOnTheConfirmedExit) {
+  const std::string loginName = LoginWindowLayout().name;
+  const std::string mainName = MainWindowLayout().name;
+  bool loginBannerShown = false, mainBannerShown = false, loginHidden = false;
+  WindowScript script({
+      // The login window, filled in with the demo account: press the login button.
+      [&] {
+        QWidget* login = TopLevel(loginName);
+        auto* code = Child<QLineEdit>(login, kLoginCode);
+        if (!login || !login->isVisible() || !login->isEnabled() || !code ||
+            code->text() != "ABCD") {
+          return false;
+        }
+        auto* banner = Child<QLabel>(login, kLoginBanner);
+        loginBannerShown = banner && !banner->pixmap().isNull();
+        Child<QPushButton>(login, kLoginButton)->click();
+        return true;
+      },
+      // The main window once its start-up is over: ask to close it.
+      [&] {
+        QWidget* main = TopLevel(mainName);
+        auto* log = Child<QPlainTextEdit>(main, kLogBox);
+        if (!main || !main->isVisible() || !main->isEnabled() || !log ||
+            !log->toPlainText().contains(QString::fromStdString(
+                std::string(product::kFeedbackAddress)))) {
+          return false;
+        }
+        auto* banner = Child<QLabel>(main, kMainBanner);
+        mainBannerShown = banner && !banner->pixmap().isNull();
+        loginHidden = !TopLevel(loginName)->isVisible();
+        // Outside this timer's handler: the question's own event loop must let it run.
+        QTimer::singleShot(0, main, &QWidget::close);
+        return true;
+      },
+      // The exit question: yes.
+      [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return false;
+        box->button(QMessageBox::Yes)->click();
+        return true;
+      },
+  });
+
+  ProgramOptions options;
+  options.demo = true;
+  EXPECT_EQ(Run(options), 0);
+  EXPECT_TRUE(script.Finished()) << "stuck at stage " << script.Current();
+  EXPECT_TRUE(loginBannerShown);
+  EXPECT_TRUE(mainBannerShown);
+  EXPECT_TRUE(loginHidden);
+  EXPECT_EQ(shell_.opened, std::vector<std::string>{std::string(product::kFeedbackAddress)});
+  for (std::string_view name : {kSkinFileName, kLoginBannerFileName, kMainBannerFileName}) {
+    EXPECT_TRUE(std::filesystem::exists(home_.Path() /
+                                        std::filesystem::path(std::u8string(name.begin(), name.end()))))
+        << name;
+  }
+}
+
+TEST_F(ProgramWindowsTest, ClosingTheLoginWindowBeforeSigningInEndsTheProgram) {
+  WindowScript script({[&] {
+    QWidget* login = TopLevel(LoginWindowLayout().name);
+    if (!login || !login->isVisible()) return false;
+    login->close();
+    return true;
+  }});
+  EXPECT_EQ(Run(ProgramOptions{}), 0);
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(TopLevel(MainWindowLayout().name), nullptr);
+}
+
+}  // namespace
+}  // namespace floravin
