@@ -162,6 +162,8 @@ Where it talks to:
                        without typing anything (the window mode fills in the login boxes)
   --help               show this text
 
+  In the window mode --number, --password and --code fill in the login boxes.
+
 Headless mode (no window; for servers, scripts and trying things out):
   --headless           run without a window: every activity-log line goes to standard
                        output as it is written; message boxes go to standard error; a

@@ -243,6 +243,8 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
   }
 
   if (!login.SignIn(number, password, code)) return finish(1);
+  if (env.watchingStop) env.watchingStop->store(true);
+  if (env.stopRequested && env.stopRequested->load()) return finish(0);
 
   host = std::make_unique<SessionHost>(clock, dialogs, program, tasks, *setup->settings,
                                        setup->addresses);

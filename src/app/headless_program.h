@@ -21,6 +21,9 @@ struct HeadlessEnvironment {
   const Clock* clock = nullptr;  // null: the system clock
   // Set from outside (a signal) to end the run as --run-for would.
   const std::atomic<bool>* stopRequested = nullptr;
+  // Set by the run while it watches stopRequested (once signed in). Before that it may be
+  // blocked on the network or on standard input, and a stop request should end the process.
+  std::atomic<bool>* watchingStop = nullptr;
   // Whether `in` is a terminal: the password is then read without echo.
   bool inputIsTerminal = false;
   // Called when the run is over but some work is still waiting on the network: ends the

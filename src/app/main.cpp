@@ -18,8 +18,17 @@
 namespace {
 
 std::atomic<bool> stopRequested{false};
+std::atomic<bool> watchingStop{false};
 
-void RequestStop(int) { stopRequested.store(true); }
+// Once signed in, headless mode ends its run cleanly on a stop request; before that it may
+// be waiting for the network or for typed input, so the process ends at once.
+void RequestStop(int) {
+  if (watchingStop.load()) {
+    stopRequested.store(true);
+  } else {
+    _exit(130);
+  }
+}
 
 // Ends the process at once: what must be kept is already on disk (every settings write is
 // complete when it returns), so only the standard streams are flushed.
@@ -67,6 +76,7 @@ int main(int argc, char** argv) {
         .err = std::cerr,
         .startServer = floravin::server::StartInProcessServer,
         .stopRequested = &stopRequested,
+        .watchingStop = &watchingStop,
         .inputIsTerminal = isatty(STDIN_FILENO) == 1,
         .endProcess = EndProcessNow,
     };

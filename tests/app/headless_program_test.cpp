@@ -19,7 +19,8 @@ struct HeadlessRun {
 };
 
 // Runs floravin --headless with args (after the program name) and stdin text, in-process.
-HeadlessRun RunHeadlessWith(const std::vector<std::string>& args, const std::string& stdinText = {}) {
+HeadlessRun RunHeadlessWith(const std::vector<std::string>& args, const std::string& stdinText = {},
+                            const std::atomic<bool>* stop = nullptr) {
   const auto parsed = ParseCommandLine(args);
   EXPECT_EQ(parsed.error, "");
   std::istringstream in(stdinText);
@@ -29,6 +30,7 @@ HeadlessRun RunHeadlessWith(const std::vector<std::string>& args, const std::str
       .out = out,
       .err = err,
       .startServer = server::StartInProcessServer,
+      .stopRequested = stop,
       .endProcess = {},
   };
   HeadlessRun run;
@@ -77,6 +79,14 @@ TEST_F(HeadlessTest, SignsInStartsUpAndEndsAfterRunFor) {
     ExpectStartupPrinted(run.out);
     EXPECT_EQ(run.err.find("警告"), std::string::npos) << run.err;
   }
+}
+
+TEST_F(HeadlessTest, AStopRequestEndsARunWithoutTimeLimitCleanly) {
+  const std::atomic<bool> stop{true};
+  const auto run =
+      RunHeadlessWith(Args({"--number", "10001", "--password", "rose", "--code", "ABCD"}), {}, &stop);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(server_.requests().LastTo("/login").has_value());
 }
 
 TEST_F(HeadlessTest, AWrongCodeIsRefusedWithItsWarning) {
