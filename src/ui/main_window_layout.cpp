@@ -239,8 +239,9 @@ void AddSettingsPage(LayoutBuilder& b, const std::string& page) {
   b.Label("分组框3_说明2", times, {200, kRowTop, 30, kRowHeight}, "分钟");
   b.Label("分组框3_说明3", times, {232, kRowTop, 122, kRowHeight}, "刷新个人信息间隔时间");
   b.Edit("时间_个人间隔", times, {355, kRowTop, 69, kRowHeight}, "20", UpDown(3, 1, 999));
-  // This unit sits under the next caption, which covers it.
-  b.Label("分组框3_说明4", times, {448, kRowTop, 32, kRowHeight}, "分钟");
+  // This unit sits under the next caption, which covers it; our captions are transparent,
+  // so it is kept hidden rather than drawn through the caption.
+  b.Label("分组框3_说明4", times, {448, kRowTop, 32, kRowHeight}, "分钟").visible = false;
   b.Label("分组框3_说明5", times, {448, kRowTop, 120, kRowHeight}, "更新好友列表间隔时间");
   b.Edit("时间_列表间隔", times, {572, kRowTop, 48, kRowHeight}, "1440", UpDown(4, 1, 9999));
   b.Label("分组框3_说明6", times, {640, kRowTop, 30, kRowHeight}, "分钟");

@@ -201,7 +201,9 @@ TEST_F(LoginControllerTest, SuccessfulLoginRemembersWhatIsTicked) {
     PressButton();
     EXPECT_EQ(Stored(kLoginNumberKey), c.number ? "10001" : "");
     EXPECT_EQ(passwords_.Contents().has_value(), c.password);
-    if (c.password) EXPECT_EQ(passwords_.Contents(), (KeptPassword{"10001", kPassword}));
+    if (c.password) {
+      EXPECT_EQ(passwords_.Contents(), (KeptPassword{"10001", kPassword}));
+    }
     EXPECT_FALSE(Stored(kLoginPasswordKey).has_value());
   }
   EXPECT_EQ(signedIn_, 4);
