@@ -7,12 +7,30 @@ namespace {
 
 class InProcessServer final : public EmbeddedServer {
  public:
-  explicit InProcessServer(ServerOptions options) : server_(std::move(options)) {}
+  InProcessServer(ServerOptions options, bool welcomeNewPlayers)
+      : server_(std::move(options)), welcomeNewPlayers_(welcomeNewPlayers) {}
   std::string BaseUrl() const override { return server_.BaseUrl(); }
   LocalGameServer& server() { return server_; }
 
+  // The program knows the password it is about to send, so a new player's account is made
+  // with it here, in the same process; the server itself cannot learn a password from the
+  // login digest.
+  void WelcomeNewPlayer(const std::string& number, const std::string& password) override {
+    if (!welcomeNewPlayers_) return;
+    const auto uin = ParseAccountNumber(number);
+    if (!uin) return;
+    World& world = server_.world();
+    const auto account = world.FindAccount(*uin);
+    if (!account) {
+      world.CreateAccount(*uin, password, DefaultNickname(*uin));
+    } else if (account->loginSecret.empty()) {
+      world.SetPassword(*uin, password);
+    }
+  }
+
  private:
   LocalGameServer server_;
+  bool welcomeNewPlayers_;
 };
 
 }  // namespace
@@ -23,9 +41,11 @@ std::unique_ptr<EmbeddedServer> StartInProcessServer(const EmbeddedServerRequest
   options.host = "127.0.0.1";
   options.port = 0;
   options.worldPath = request.worldFile.string();
-  options.registerOnLogin = request.registerOnLogin;
+  // New players are welcomed by WelcomeNewPlayer with their password, never by the login
+  // route, which would have to let the account in with any password.
+  options.registerOnLogin = false;
   options.fixedCode = request.fixedCode;
-  auto running = std::make_unique<InProcessServer>(std::move(options));
+  auto running = std::make_unique<InProcessServer>(std::move(options), request.registerOnLogin);
   if (!running->server().Start()) {
     error = running->server().LastError();
     return nullptr;

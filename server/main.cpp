@@ -80,15 +80,6 @@ struct NewAccount {
   std::string nickname;
 };
 
-bool ParseAccountNumber(const std::string& text, std::int64_t& uin) {
-  if (text.empty() || text.size() > 10) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  uin = std::stoll(text);
-  return uin > 0;
-}
-
 // Creates the account, or gives an existing one the new password and nickname. The
 // password itself is never written anywhere but into the world's secret.
 bool AddAccount(floravin::server::World& world, const NewAccount& account) {
@@ -143,8 +134,11 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--add-account") {
       NewAccount account;
-      if (!value(text) || !ParseAccountNumber(text, account.uin) || !value(account.password) ||
-          !value(account.nickname) || account.password.empty()) {
+      const bool haveNumber = value(text);
+      const auto uin = haveNumber ? floravin::server::ParseAccountNumber(text) : std::nullopt;
+      if (uin) account.uin = *uin;
+      if (!uin || !value(account.password) || !value(account.nickname) ||
+          account.password.empty()) {
         return Fail("--add-account needs NUMBER (1 to 10 digits) PASSWORD NICKNAME");
       }
       if (account.password == "-") {

@@ -40,16 +40,6 @@ std::string LoginPage(std::string_view message) {
   return page;
 }
 
-std::optional<std::int64_t> AccountNumber(const std::string& text) {
-  if (text.empty() || text.size() > 10) return std::nullopt;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  const std::int64_t uin = std::stoll(text);
-  if (uin <= 0) return std::nullopt;
-  return uin;
-}
-
 void Login(WebCall& call, WebReply& reply) {
   reply.contentType = "text/html; charset=utf-8";
   World& world = call.server.world;
@@ -64,7 +54,7 @@ void Login(WebCall& call, WebReply& reply) {
     return;
   }
 
-  const auto uin = AccountNumber(call.form.Get("u"));
+  const auto uin = ParseAccountNumber(call.form.Get("u"));
   if (!uin) {
     reply.body = LoginPage(kWrongNumberText);
     return;
@@ -73,7 +63,7 @@ void Login(WebCall& call, WebReply& reply) {
   if (!account && call.server.options.registerOnLogin) {
     // The digest cannot be turned back into the password: the new account takes its
     // password later (until then any password opens it).
-    if (world.CreateAccount(*uin, "", "花匠" + std::to_string(*uin % 10000))) {
+    if (world.CreateAccount(*uin, "", DefaultNickname(*uin))) {
       account = world.FindAccount(*uin);
       if (account) {
         account->loginSecret.clear();

@@ -40,6 +40,19 @@ Account ReadAccount(const Statement& row) {
 
 }  // namespace
 
+std::optional<std::int64_t> ParseAccountNumber(std::string_view text) {
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  std::int64_t uin = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    uin = uin * 10 + (c - '0');
+  }
+  if (uin <= 0) return std::nullopt;
+  return uin;
+}
+
+std::string DefaultNickname(std::int64_t uin) { return "花匠" + std::to_string(uin % 10000); }
+
 std::string UinCookieValue(std::int64_t uin) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "o%010lld", static_cast<long long>(uin));

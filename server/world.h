@@ -49,6 +49,12 @@ struct SessionCookies {
 // The "uin" cookie value for an account number: "o" followed by at least ten digits.
 std::string UinCookieValue(std::int64_t uin);
 
+// An account number as typed: one to ten digits, above zero; none otherwise.
+std::optional<std::int64_t> ParseAccountNumber(std::string_view text);
+
+// The nickname of an account made without one.
+std::string DefaultNickname(std::int64_t uin);
+
 class World {
  public:
   explicit World(const Clock& clock);

@@ -17,11 +17,16 @@ class EmbeddedServer {
   virtual ~EmbeddedServer() = default;
   // "http://127.0.0.1:PORT": every service at one address.
   virtual std::string BaseUrl() const = 0;
+  // Called just before a login is sent. When the server welcomes new players, a number its
+  // world has never seen becomes a player with this password (and an account that never got
+  // a password takes this one); the login then checks the password like any other. Known
+  // numbers with a password are left alone.
+  virtual void WelcomeNewPlayer(const std::string& number, const std::string& password) = 0;
 };
 
 struct EmbeddedServerRequest {
   std::filesystem::path worldFile;  // the world's SQLite file; created when missing
-  bool registerOnLogin = true;      // an unknown number becomes a new player at its login
+  bool registerOnLogin = true;      // an unknown number becomes a new player at its first login
   std::string fixedCode;            // every verification picture shows this code, when set
   struct Account {
     std::int64_t number = 0;

@@ -139,6 +139,7 @@ class WindowedProgram {
   void Start() {
     LoginController::Hooks hooks;
     hooks.prepareBanner = [this] { PrepareLoginBanner(setup_.folder, loginState_); };
+    hooks.beforeLogin = setup_.BeforeLogin();
     hooks.signedIn = [this] { OnGuiThread(&program_, [this] { OpenMainWindow(); }); };
     login_ = std::make_unique<LoginController>(loginState_, dialogs_, tasks_, *setup_.settings,
                                                *passwords_, setup_.addresses, std::move(hooks));

@@ -177,8 +177,10 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
   std::unique_ptr<LogPrinter> printer;
   // Declared after everything its tasks use, so it finishes them before those go.
   TaskRunner tasks;
+  LoginController::Hooks hooks;
+  hooks.beforeLogin = setup->BeforeLogin();
   LoginController login(loginWindow, dialogs, tasks, *setup->settings, passwords,
-                        setup->addresses);
+                        setup->addresses, std::move(hooks));
 
   // The end of the run: leave at once if work still hangs on the network.
   const auto finish = [&](int exitCode) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,16 @@ struct ProgramSetup {
   std::unique_ptr<EmbeddedServer> server;  // when the program serves itself
   std::optional<DemoLogin> demo;
   std::vector<std::string> notes;          // for the user: problems and the server in use
+
+  // What to do just before a login is sent: the program's own server welcomes a new player
+  // with the password typed. Null when the program talks to another server.
+  std::function<void(const std::string& number, const std::string& password)> BeforeLogin()
+      const {
+    if (!server) return nullptr;
+    return [server = server.get()](const std::string& number, const std::string& password) {
+      server->WelcomeNewPlayer(number, password);
+    };
+  }
 };
 
 // Finds and creates the data folder, opens the settings file, chooses the addresses and

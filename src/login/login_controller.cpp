@@ -136,6 +136,7 @@ int LoginController::Request(const std::string& number, const std::string& passw
                              const std::string& code) {
   const LoginRequestContext context{window_, dialogs_, addresses_.login,
                                     [this] { FetchVerifyPicture(); }};
+  if (hooks_.beforeLogin && !code.empty()) hooks_.beforeLogin(number, password);
   return LoginRequest(context, number, password, code);
 }
 

@@ -47,6 +47,10 @@ class LoginController {
     // Start-up, after the remembered values are restored: the banner's files and ripple.
     // Called on a task's thread.
     std::function<void()> prepareBanner;
+    // Just before a login with a code is sent (window and headless alike), with the number
+    // and password it carries: the program's own local server makes a new player's account
+    // here. Called on the login's thread. Null: nothing.
+    std::function<void(const std::string& number, const std::string& password)> beforeLogin;
     // A login succeeded: the front end opens the main window and hides the login window.
     // Called on the login task's thread, before the number and password are remembered
     // (a Qt front end hands it to the GUI thread itself).

@@ -14,6 +14,10 @@ using testing::TempFolder;
 class FakeServer final : public EmbeddedServer {
  public:
   std::string BaseUrl() const override { return "http://127.0.0.1:4711"; }
+  void WelcomeNewPlayer(const std::string& number, const std::string& password) override {
+    welcomed.emplace_back(number, password);
+  }
+  std::vector<std::pair<std::string, std::string>> welcomed;
 };
 
 // Records what the program asked of the local server.
@@ -85,6 +89,12 @@ TEST(ProgramSetup, StartsTheLocalServerWhenNothingIsConfigured) {
   EXPECT_FALSE(starter.request.account.has_value());
   EXPECT_EQ(setup->addresses, ServiceAddresses::AllAt("http://127.0.0.1:4711"));
   EXPECT_FALSE(setup->demo.has_value());
+  // Logins go by the local server first, which welcomes a new player with the password.
+  auto beforeLogin = setup->BeforeLogin();
+  ASSERT_TRUE(beforeLogin);
+  beforeLogin("10001", "rose");
+  const auto& server = static_cast<const FakeServer&>(*setup->server);
+  EXPECT_EQ(server.welcomed, (std::vector<std::pair<std::string, std::string>>{{"10001", "rose"}}));
 }
 
 TEST(ProgramSetup, TheSettingsFilesServerSectionAvoidsTheLocalServer) {
@@ -97,6 +107,7 @@ TEST(ProgramSetup, TheSettingsFilesServerSectionAvoidsTheLocalServer) {
                                   error, NoEnvironment());
   ASSERT_TRUE(setup) << error;
   EXPECT_EQ(starter.starts, 0);
+  EXPECT_FALSE(setup->BeforeLogin());
   EXPECT_EQ(setup->addresses, ServiceAddresses::AllAt("http://10.0.0.5:8080"));
   // The ignored entry is passed on for the user.
   ASSERT_EQ(setup->notes.size(), 1u);

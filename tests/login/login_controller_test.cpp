@@ -291,6 +291,20 @@ TEST_F(LoginControllerTest, EmptyCodeShowsTheNoticeAndSendsNothing) {
   EXPECT_EQ(window_.Text(kLoginButton), "用 户 登 陆");
 }
 
+TEST_F(LoginControllerTest, TheServerHookHearsEveryLoginThatIsSentAndNoOther) {
+  std::vector<std::pair<std::string, std::string>> heard;
+  hooks_.beforeLogin = [&](const std::string& number, const std::string& password) {
+    heard.emplace_back(number, password);
+  };
+  FillBoxes("10001", kPassword);
+  PressButton();  // no code: nothing is sent
+  EXPECT_TRUE(heard.empty());
+  window_.SetText(kLoginCode, "ABCD");
+  PressButton();
+  EXPECT_EQ(heard, (std::vector<std::pair<std::string, std::string>>{{"10001", kPassword}}));
+  EXPECT_EQ(Logins(), 1u);
+}
+
 TEST_F(LoginControllerTest, EachCheckBoxForgetsOnlyItsOwnValueOnEveryClick) {
   for (bool tickedBefore : {true, false}) {
     SCOPED_TRACE(tickedBefore);
