@@ -7,6 +7,9 @@ void RegisterAllRoutes(RouteRegistry& routes) {
   // Feature route files, one line each (later registrations replace earlier ones):
   RegisterLoginRoutes(routes);
   RegisterAvatarRoutes(routes);
+  RegisterProfileRoutes(routes);
+  RegisterShopRoutes(routes);
+  RegisterExtrasRoutes(routes);
 }
 
 }  // namespace floravin::server

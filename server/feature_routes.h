@@ -12,6 +12,13 @@ void RegisterBaseRoutes(RouteRegistry& routes);
 
 // The web login: verification picture and login form (routes_login.cpp).
 void RegisterLoginRoutes(RouteRegistry& routes);
+// The player's profile with warehouse and seed package (routes_profile.cpp).
+void RegisterProfileRoutes(RouteRegistry& routes);
+// Selling goods and buying seeds (routes_shop.cpp).
+void RegisterShopRoutes(RouteRegistry& routes);
+// The daily extras: tree shaking, digging, membership gifts, watering, sending roses
+// (routes_extras.cpp).
+void RegisterExtrasRoutes(RouteRegistry& routes);
 
 // Avatars: a small picture of its own for every account number (routes_avatar.cpp).
 void RegisterAvatarRoutes(RouteRegistry& routes);

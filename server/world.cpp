@@ -4,6 +4,7 @@
 
 #include "server/form_fields.h"
 #include "server/login_secret.h"
+#include "server/player_goods.h"
 #include "server/random_token.h"
 #include "text/text_ops.h"
 
@@ -135,12 +136,14 @@ bool World::CreateAccount(std::int64_t uin, std::string_view password, std::stri
   const std::string secret = LoginSecretFromPassword(password);
   if (secret.empty()) return false;
   return Transaction([&](Database& db) {
-    return db
-        .Prepare(
-            "INSERT INTO accounts (uin, nickname, login_secret, rosemoney, paylevelname, "
-            "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
-        .BindAll(uin, nickname, secret, kStartingGold, kStartingTitle, clock_.UnixSeconds())
-        .Run();
+    const bool created =
+        db.Prepare(
+              "INSERT INTO accounts (uin, nickname, login_secret, rosemoney, paylevelname, "
+              "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+            .BindAll(uin, nickname, secret, kStartingGold, kStartingTitle, clock_.UnixSeconds())
+            .Run();
+    if (created) GiveStartingGoods(db, uin);
+    return created;
   });
 }
 

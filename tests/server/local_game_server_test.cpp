@@ -49,14 +49,14 @@ TEST_F(GameCallTest, SessionCookiesDecideWhoIsSignedIn) {
   server_.SignIn(10002);
   const std::string skey = cookie.substr(cookie.find("skey=") + 5);
   const std::string notSignedIn = Gbk(R"({"result":-1,"resultstr":"您还没有登录"})");
-  const std::string notOpen = Gbk(R"({"result":-1,"resultstr":"功能尚未开放"})");
+  const std::string signedIn = Gbk("操作成功");  // the profile of the signed-in player
   const struct {
     const char* name;
     std::string cookie;
     std::string expected;
   } cases[] = {
-      {"valid login", cookie, notOpen},
-      {"cookies in the other order", "skey=" + skey + "; uin=o0000010001", notOpen},
+      {"valid login", cookie, signedIn},
+      {"cookies in the other order", "skey=" + skey + "; uin=o0000010001", signedIn},
       {"no uin cookie", "skey=" + skey, notSignedIn},
       {"uin of another account", "uin=o0000010002; skey=" + skey, notSignedIn},
       {"unknown skey", "uin=o0000010001; skey=@nosuchkey", notSignedIn},
@@ -67,7 +67,7 @@ TEST_F(GameCallTest, SessionCookiesDecideWhoIsSignedIn) {
     SCOPED_TRACE(c.name);
     const auto result = PostForm(server_.BaseUrl(), kProfilePath, kProfileBody, c.cookie);
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->body, c.expected);
+    EXPECT_NE(result->body.find(c.expected), std::string::npos) << result->body;
   }
 }
 
@@ -338,7 +338,7 @@ TEST(LocalGameServerLifecycle, TwoServersAtOnceAreIndependent) {
   const auto onSecond = PostForm(second.BaseUrl(), kProfilePath, kProfileBody, cookie);
   ASSERT_TRUE(onFirst);
   ASSERT_TRUE(onSecond);
-  EXPECT_NE(onFirst->body.find(Gbk("功能尚未开放")), std::string::npos);
+  EXPECT_NE(onFirst->body.find(Gbk("操作成功")), std::string::npos);
   EXPECT_NE(onSecond->body.find(Gbk("您还没有登录")), std::string::npos)
       << "the second world knows no such login";
   EXPECT_EQ(first.requests().Count(), 1u);
@@ -358,7 +358,7 @@ TEST(LocalGameServerLifecycle, StopAndStartAgainKeepTheAddressAndTheWorld) {
   EXPECT_EQ(server.BaseUrl(), url);
   const auto result = PostForm(url, kProfilePath, kProfileBody, cookie);
   ASSERT_TRUE(result);
-  EXPECT_NE(result->body.find(Gbk("功能尚未开放")), std::string::npos);
+  EXPECT_NE(result->body.find(Gbk("操作成功")), std::string::npos);
 }
 
 TEST(LocalGameServerLifecycle, APortInUseIsNotShared) {

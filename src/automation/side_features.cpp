@@ -1,0 +1,84 @@
+#include "automation/side_features.h"
+
+#include "gamedata/plant_catalogue.h"
+#include "net/game_call.h"
+#include "text/text_ops.h"
+
+namespace floravin {
+namespace {
+
+constexpr std::string_view kShakeFields = "benew0908=1&type=5&kind=5";
+constexpr int kShakePlays = 3;
+constexpr int kGiftTypes = 10;
+
+// The tree's replies are read as they stand, without escaping first.
+void LogShakeReply(Session& session, const GameAnswer& answer) {
+  if (!answer.Succeeded()) return;
+  const std::string step = answer.RawField("currentstep");
+  const std::string award = RemoveAll(answer.RawField("currentawardname"), "\"");
+  session.log.LogActivity("第" + step + "次摇花成功,获得: " + award);
+}
+
+}  // namespace
+
+void RunSideFeatures(Session& session) {
+  if (session.window.Checked(kShakeTreeBox)) ShakeTree(session);
+  if (session.window.Checked(kDigTreasureBox)) DigTreasure(session);
+  if (session.window.Checked(kCollectGiftsBox)) CollectGifts(session);
+  if (session.window.Checked(kWaterFriendBox)) WaterFriend(session);
+}
+
+void ShakeTree(Session& session) {
+  LogShakeReply(session, GameCall(session.addresses, "rosary0903_begin_play", kShakeFields));
+  for (int play = 0; play < kShakePlays; ++play) {
+    LogShakeReply(session, GameCall(session.addresses, "rosary0903_play", kShakeFields));
+  }
+}
+
+void DigTreasure(Session& session) {
+  const GameAnswer answer = GameCall(session.addresses, "rosary0903_dig_pet", "benew0908=1");
+  if (!answer.Succeeded()) return;
+  const std::string award = RemoveAll(answer.RawField("awardname"), "\"");
+  session.log.LogActivity("自动挖宝成功,获得: " + award);
+}
+
+void CollectGifts(Session& session) {
+  for (int type = 1; type <= kGiftTypes; ++type) {
+    GameCall(session.addresses, "rosary0912_gamevip_gifts",
+             "gifttype=" + std::to_string(type) + "&benew0908=1");
+  }
+}
+
+void WaterFriend(Session& session) {
+  const std::string target = session.window.Text(kWaterTargetEdit);
+  const GameAnswer answer = GameCall(session.addresses, "rosary0903_send",
+                                     "frienduin=" + target + "&rosetype=37&benew0908=1");
+  if (!answer.Succeeded()) return;
+  session.log.LogActivity("自动为 " + session.window.Text(kWaterTargetEdit) + " 浇水成功!");
+}
+
+void SendRoses(Session& session, std::string_view plantNumber, std::string_view count,
+               std::string_view target) {
+  std::string fields = "position=0&benew0908=1&sendcount=";
+  fields.append(count);
+  fields += "&rosetype=";
+  fields.append(plantNumber);
+  fields += "&frienduin=";
+  fields.append(target);
+  const GameAnswer answer = GameCall(session.addresses, "rosary0903_send", fields);
+  std::string line;
+  if (answer.Succeeded()) {
+    line = "赠送 " + LookupPlant(plantNumber) + " 给 ";
+    line.append(target);
+    line += " ";
+    line.append(count);
+    line += " 朵!";
+  } else {
+    line = "赠送玫瑰给 ";
+    line.append(target);
+    line += " 失败!";
+  }
+  session.log.LogActivity(line);
+}
+
+}  // namespace floravin

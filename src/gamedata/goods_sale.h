@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+#include "app/session.h"
+
+namespace floravin {
+
+// Sells count units of plant plantNumber from the warehouse. Logs
+// "卖出 " + name + " " + count + " 件,获得 " + gold + " 金币" on success and
+// "卖出 " + name + " 失败原因: " + the server's reason otherwise; changes nothing else.
+// True when the server answered with success. Blocks on the network: run it on a worker
+// thread.
+bool SellGoods(Session& session, std::string_view plantNumber, std::string_view count);
+
+}  // namespace floravin

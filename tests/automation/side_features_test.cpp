@@ -1,0 +1,151 @@
+#include "automation/side_features.h"
+
+#include <gtest/gtest.h>
+
+#include "server/player_goods.h"
+#include "support/game_session.h"
+#include "text/text_ops.h"
+
+namespace floravin {
+namespace {
+
+constexpr const char* kBegin = "/cgi-bin/rosary0903_begin_play";
+constexpr const char* kPlay = "/cgi-bin/rosary0903_play";
+constexpr const char* kDig = "/cgi-bin/rosary0903_dig_pet";
+constexpr const char* kGifts = "/cgi-bin/rosary0912_gamevip_gifts";
+constexpr const char* kSend = "/cgi-bin/rosary0903_send";
+
+class SideFeaturesTest : public test::GameSessionTest {
+ protected:
+  static constexpr std::int64_t kFriend = 20002;
+
+  SideFeaturesTest() {
+    server_.SignIn(kFriend, "pw", "好友");
+    auto account = server_.world().FindAccount(kPlayer);
+    account->isGamevip = 2;
+    server_.world().UpdateAccount(*account);
+    for (const char* box : {"辅助_自动摇花", "辅助_自动挖宝", "辅助_领取礼包", "辅助_自动浇水"}) {
+      window_.SetChecked(box, true);
+    }
+    window_.SetText("辅助_浇水目标", "20002");
+  }
+
+  // Log messages that begin with prefix.
+  std::vector<std::string> MessagesStartingWith(const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const auto& m : LogMessages()) {
+      if (m.starts_with(prefix)) found.push_back(m);
+    }
+    return found;
+  }
+};
+
+TEST_F(SideFeaturesTest, AllFourExtrasRunInOrder) {
+  RunSideFeatures(session_);
+
+  std::vector<std::string> expected = {kBegin, kPlay, kPlay, kPlay, kDig};
+  for (int i = 0; i < 10; ++i) expected.push_back(kGifts);
+  expected.push_back(kSend);
+  EXPECT_EQ(GamePaths(), expected);
+
+  const auto gifts = server_.requests().To(kGifts);
+  for (std::size_t i = 0; i < gifts.size(); ++i) {
+    EXPECT_EQ(gifts[i].body,
+              "gprand=0.1897265613079071&gifttype=" + std::to_string(i + 1) + "&benew0908=1");
+  }
+  for (const char* path : {kBegin, kPlay}) {
+    EXPECT_EQ(server_.requests().LastTo(path)->body,
+              "gprand=0.1897265613079071&benew0908=1&type=5&kind=5");
+  }
+  EXPECT_EQ(server_.requests().LastTo(kDig)->body, "gprand=0.1897265613079071&benew0908=1");
+  EXPECT_EQ(server_.requests().LastTo(kSend)->body,
+            "gprand=0.1897265613079071&frienduin=20002&rosetype=37&benew0908=1");
+
+  const auto messages = LogMessages();
+  ASSERT_EQ(messages.size(), 6u) << "four shakes, one dig, one watering; gifts are not logged";
+  for (int step = 1; step <= 4; ++step) {
+    const std::string prefix = "第" + std::to_string(step) + "次摇花成功,获得: ";
+    ASSERT_TRUE(messages[step - 1].starts_with(prefix)) << messages[step - 1];
+    EXPECT_GT(messages[step - 1].size(), prefix.size());
+    EXPECT_FALSE(Contains(messages[step - 1], "\""));
+  }
+  EXPECT_TRUE(messages[4].starts_with("自动挖宝成功,获得: ")) << messages[4];
+  EXPECT_FALSE(Contains(messages[4], "\""));
+  EXPECT_EQ(messages[5], "自动为 20002 浇水成功!");
+}
+
+TEST_F(SideFeaturesTest, OnlyTickedExtrasRun) {
+  struct Case {
+    const char* box;
+    std::vector<std::string> paths;
+  };
+  const Case cases[] = {
+      {"辅助_自动摇花", {kBegin, kPlay, kPlay, kPlay}},
+      {"辅助_自动挖宝", {kDig}},
+      {"辅助_领取礼包", std::vector<std::string>(10, kGifts)},
+      {"辅助_自动浇水", {kSend}},
+      {"辅助_自动嫁接", {}},
+  };
+  for (const auto& c : cases) {
+    for (const char* box :
+         {"辅助_自动摇花", "辅助_自动挖宝", "辅助_领取礼包", "辅助_自动浇水", "辅助_自动嫁接"}) {
+      window_.SetChecked(box, std::string_view(box) == c.box);
+    }
+    server_.requests().Clear();
+    RunSideFeatures(session_);
+    EXPECT_EQ(GamePaths(), c.paths) << c.box;
+  }
+}
+
+TEST_F(SideFeaturesTest, AFailedPlayDoesNotEndTheShaking) {
+  server_.knobs().Busy(kPlay, 1);
+  ShakeTree(session_);
+  EXPECT_EQ(GamePaths(), (std::vector<std::string>{kBegin, kPlay, kPlay, kPlay}));
+  const auto shakes = MessagesStartingWith("第");
+  ASSERT_EQ(shakes.size(), 3u);
+  EXPECT_TRUE(shakes[2].starts_with("第3次摇花成功"));
+}
+
+TEST_F(SideFeaturesTest, RefusedExtrasWriteNothingAndTheNextDayGrantsThemAgain) {
+  RunSideFeatures(session_);
+  log_.Replace({});
+  RunSideFeatures(session_);
+  EXPECT_TRUE(LogMessages().empty()) << "shake, dig, gifts and watering are daily";
+  EXPECT_EQ(GamePaths().size(), 2u * 16u) << "every request is still sent";
+
+  server_.clock().Advance(std::chrono::hours(24));
+  RunSideFeatures(session_);
+  EXPECT_EQ(LogMessages().size(), 6u);
+}
+
+TEST_F(SideFeaturesTest, WateringAnEmptyOrUnknownTargetIsRefusedSilently) {
+  for (const char* target : {"", "55555"}) {
+    window_.SetText("辅助_浇水目标", target);
+    WaterFriend(session_);
+  }
+  EXPECT_TRUE(LogMessages().empty());
+  EXPECT_EQ(server_.requests().CountTo(kSend), 2u);
+}
+
+TEST_F(SideFeaturesTest, SendRosesMovesTheRosesOrLogsTheRefusal) {
+  server::ClearGoods(server_.world(), kPlayer);
+  server::ClearGoods(server_.world(), kFriend);
+  server::SetWarehouseCount(server_.world(), kPlayer, 25, 3);
+
+  SendRoses(session_, "25", "3", "20002");
+  SendRoses(session_, "25", "1", "20002");  // none left
+  SendRoses(session_, "25", "1", "");
+
+  EXPECT_EQ(server_.requests().To(kSend).at(0).body,
+            "gprand=0.1897265613079071&position=0&benew0908=1&sendcount=3&rosetype=25&"
+            "frienduin=20002");
+  EXPECT_EQ(LogMessages(),
+            (std::vector<std::string>{"赠送 蓝玫瑰 给 20002 3 朵!", "赠送玫瑰给 20002 失败!",
+                                      "赠送玫瑰给  失败!"}));
+  EXPECT_TRUE(server::WarehouseOf(server_.world(), kPlayer).empty());
+  EXPECT_EQ(server::WarehouseOf(server_.world(), kFriend),
+            (std::vector<server::GoodsLine>{{25, 3}}));
+}
+
+}  // namespace
+}  // namespace floravin
