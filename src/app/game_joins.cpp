@@ -1,10 +1,12 @@
 #include "app/game_joins.h"
 
+#include "gamedata/player_profile.h"
+
 namespace floravin {
 
 StartupSteps ProgramStartupSteps() {
   StartupSteps steps;
-  // steps.loadProfile: the profile and warehouse load.
+  steps.loadProfile = LoadProfile;
   // steps.fetchOwnGarden: the own garden, with 基础_个人号码 and 基础_个人名称.
   // steps.loadFriendList: the friend list.
   return steps;

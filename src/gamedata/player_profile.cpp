@@ -113,7 +113,7 @@ void LoadProfile(Session& session) {
   FillGoods(session, answer);
   session.log.LogActivity("正在初始化: 个人信息");
 
-  ShowMember(session, answer, "uin", kOwnNumberLabel);
+  ShowMember(session, answer, "uin", kPlayerNumberLabel);
   ShowMember(session, answer, "usernic", kNicknameLabel, /*removeQuotes=*/true);
   ShowMember(session, answer, "is_gamevip", kBlueDiamondLabel);
   ShowMember(session, answer, "paylevelname", kTitleLabel);

@@ -12,7 +12,7 @@ namespace floravin {
 inline constexpr std::string_view kWarehouseList = "仓库_我的仓库";
 inline constexpr std::string_view kSeedPackageList = "仓库_我的包裹";
 
-inline constexpr std::string_view kOwnNumberLabel = "基础_个人号码";
+inline constexpr std::string_view kPlayerNumberLabel = "基础_个人号码";
 inline constexpr std::string_view kNicknameLabel = "基础_个人名称";
 inline constexpr std::string_view kBlueDiamondLabel = "基础_蓝钻等级";
 inline constexpr std::string_view kTitleLabel = "基础_经验头衔";
@@ -26,8 +26,9 @@ inline constexpr std::string_view kNextCharmLabel = "基础_整体魅力";
 inline constexpr std::string_view kExperiencePercentLabel = "基础_经验百分";
 inline constexpr std::string_view kCharmPercentLabel = "基础_魅力百分";
 
-// The exit code of the program when the game server says the login has lapsed.
-inline constexpr int kLoginLapsedExitCode = 3;
+// The exit code of the program when the game server says the login has lapsed (the
+// program's code for ending on an error).
+inline constexpr int kLoginLapsedExitCode = 1;
 
 // Loads the profile and fills the labels, the warehouse and the seed package; sends the
 // basic roses of the warehouse while 辅助_自动送花 is ticked. When the server is busy it logs

@@ -67,7 +67,7 @@ TEST_F(LoadProfileTest, WritesTheLabels) {
   });
   LoadProfile(session_);
 
-  EXPECT_EQ(window_.Text(kOwnNumberLabel), "10001");
+  EXPECT_EQ(window_.Text(kPlayerNumberLabel), "10001");
   EXPECT_EQ(window_.Text(kNicknameLabel), "小花");
   EXPECT_EQ(window_.Text(kTitleLabel), "\"初级花匠\"");  // shown as sent
   EXPECT_EQ(window_.Text(kBlueDiamondLabel), "3");
@@ -208,14 +208,14 @@ TEST_F(LoadProfileTest, ALapsedLoginIsTracedToldAndEndsTheProgram) {
 
 TEST_F(LoadProfileTest, ADeadServerOrBrokenAnswerIsLoggedAndChangesNoLabel) {
   window_.SetText(kGoldLabel, "77");
-  window_.SetText(kOwnNumberLabel, "10001");
+  window_.SetText(kPlayerNumberLabel, "10001");
   server_.knobs().Garbage(kProfilePath, 1);
   LoadProfile(session_);
   session_.addresses = ServiceAddresses::AllAt("http://127.0.0.1:1");
   LoadProfile(session_);
 
   EXPECT_EQ(window_.Text(kGoldLabel), "77");
-  EXPECT_EQ(window_.Text(kOwnNumberLabel), "10001");
+  EXPECT_EQ(window_.Text(kPlayerNumberLabel), "10001");
   EXPECT_EQ(LogMessages(),
             (std::vector<std::string>{"正在初始化: 个人信息,失败: 服务器的应答无法读取!",
                                       "正在初始化: 个人信息,失败: 服务器没有应答!"}));
