@@ -88,7 +88,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   };
   const std::map<std::string, bool*, std::less<>> flags = {
       {"--help", &o.help}, {"-h", &o.help},   {"--headless", &o.headless},
-      {"--demo", &o.demo}, {"--idle", &o.idle},
+      {"--demo", &o.demo}, {"--idle", &o.idle},     {"--trace", &o.trace},
   };
 
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -160,6 +160,9 @@ Where it talks to:
                        ~/.local/share/floravin. Created when missing.
   --demo               start the built-in server with a demo account and sign in to it
                        without typing anything (the window mode fills in the login boxes)
+  --trace              write a diagnostic trace for fault reports (server answers the
+                       program could not use) to floravin-trace.log in the data folder;
+                       also switched on by 跟踪=真 in section [诊断] of the settings file
   --help               show this text
 
   In the window mode --number, --password and --code fill in the login boxes.

@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "log/diagnostic_trace.h"
+
 namespace floravin {
 namespace {
 
@@ -46,6 +48,13 @@ std::optional<ProgramSetup> SetUpProgram(const ProgramOptions& options,
   if (!EnsureDataFolder(*folder, error)) return std::nullopt;
   setup.folder = *folder;
   setup.settings = std::make_unique<SettingsFile>(setup.folder);
+  if (options.trace) {
+    if (!ProgramTrace().Enable(setup.folder / DiagnosticTrace::kFileName)) {
+      setup.notes.push_back("the diagnostic trace file could not be opened");
+    }
+  } else {
+    EnableTraceFromSettings(*setup.settings);
+  }
 
   EmbeddedServerRequest request;
   std::optional<ServiceAddresses> chosen;

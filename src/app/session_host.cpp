@@ -1,5 +1,6 @@
 #include "app/session_host.h"
 
+#include "gamedata/warehouse_shop_handlers.h"
 #include "settings/window_settings.h"
 #include "ui/control_layout.h"
 #include "ui/main_window_layout.h"
@@ -12,6 +13,7 @@ SessionHost::SessionHost(const Clock& clock, UserDialogs& dialogs, ProgramContro
       session_{clock, log_, window_, dialogs, program, tasks, settings, std::move(addresses)} {
   FillInitialState(MainWindowLayout(), window_);
   RegisterSettingHandlers(router_);
+  RegisterWarehouseAndShopHandlers(router_);
 }
 
 void RegisterSettingHandlers(InputRouter& router) {

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "log/diagnostic_trace.h"
 #include "support/temp_folder.h"
 
 namespace floravin {
@@ -176,6 +177,29 @@ TEST(ProgramSetup, ReportsWhatStopsTheStart) {
   EXPECT_FALSE(SetUpProgram(Options({"--home", (temp.Path() / "file").string()}),
                             starter.Starter(), error, NoEnvironment()));
   EXPECT_NE(error.find("data folder"), std::string::npos) << error;
+}
+
+
+TEST(ProgramSetup, TheTraceIsSwitchedOnByTheFlagOrTheSettingsFile) {
+  for (const bool byFlag : {true, false}) {
+    TempFolder temp;
+    if (!byFlag) SettingsFile(temp.Path()).Write("诊断", "跟踪", "真");
+    std::vector<std::string> args{"--home", temp.Path().string()};
+    if (byFlag) args.push_back("--trace");
+    StarterRecord starter;
+    std::string error;
+    const auto setup = SetUpProgram(Options(args), starter.Starter(), error, NoEnvironment());
+    ASSERT_TRUE(setup) << error;
+    EXPECT_TRUE(ProgramTrace().Enabled());
+    EXPECT_EQ(ProgramTrace().File(), temp.Path() / "floravin-trace.log");
+    ProgramTrace().Disable();
+  }
+  TempFolder temp;
+  StarterRecord starter;
+  std::string error;
+  ASSERT_TRUE(SetUpProgram(Options({"--home", temp.Path().string()}), starter.Starter(), error,
+                           NoEnvironment()));
+  EXPECT_FALSE(ProgramTrace().Enabled());
 }
 
 }  // namespace
