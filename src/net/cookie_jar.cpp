@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -100,8 +101,16 @@ std::optional<Cookie> ReadSetCookie(std::string_view host, std::string_view text
     }
   }
   // Max-Age wins over Expires; a cookie that has run out is kept as one expired at once,
-  // which replaces and so removes an earlier cookie of the same name.
-  if (maxAge) cookie.expires = *maxAge > 0 ? std::time(nullptr) + *maxAge : 1;
+  // which replaces and so removes an earlier cookie of the same name. An age beyond what
+  // the jar can count to keeps the cookie for as long as it can.
+  if (maxAge) {
+    const std::int64_t now = std::time(nullptr);
+    if (*maxAge <= 0) {
+      cookie.expires = 1;
+    } else if (__builtin_add_overflow(now, *maxAge, &cookie.expires)) {
+      cookie.expires = std::numeric_limits<std::int64_t>::max();
+    }
+  }
   return cookie;
 }
 

@@ -85,5 +85,12 @@ TEST_F(CookieJarTest, ALaterCookieOfTheSameNameReplacesOrRemovesIt) {
   EXPECT_TRUE(CookiesForHost("localhost").empty());
 }
 
+TEST_F(CookieJarTest, AnOutsizedMaxAgeKeepsTheCookieForAsLongAsTheJarCanSay) {
+  ASSERT_TRUE(StoreSetCookie("localhost", "a=1; Max-Age=99999999999999999999999"));
+  const std::vector<Cookie> cookies = CookiesForHost("localhost");
+  ASSERT_EQ(cookies.size(), 1u);
+  EXPECT_GT(cookies[0].expires, std::time(nullptr) + 3600);
+}
+
 }  // namespace
 }  // namespace floravin
