@@ -31,7 +31,9 @@ std::size_t RecordedRequest::HeaderCount(std::string_view name) const {
 void RequestRecord::Add(RecordedRequest request) {
   {
     std::lock_guard lock(mutex_);
+    if (requests_.size() >= kCapacity) requests_.pop_front();
     requests_.push_back(std::move(request));
+    ++received_;
   }
   added_.notify_all();
 }
@@ -39,11 +41,12 @@ void RequestRecord::Add(RecordedRequest request) {
 void RequestRecord::Clear() {
   std::lock_guard lock(mutex_);
   requests_.clear();
+  received_ = 0;
 }
 
 std::vector<RecordedRequest> RequestRecord::All() const {
   std::lock_guard lock(mutex_);
-  return requests_;
+  return {requests_.begin(), requests_.end()};
 }
 
 std::size_t RequestRecord::Count() const {
@@ -85,7 +88,7 @@ std::optional<RecordedRequest> RequestRecord::LastTo(std::string_view path) cons
 
 bool RequestRecord::WaitForCount(std::size_t count, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(mutex_);
-  return added_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
+  return added_.wait_for(lock, timeout, [&] { return received_ >= count; });
 }
 
 }  // namespace floravin::server

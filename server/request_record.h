@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,8 +31,12 @@ struct RecordedRequest {
   std::size_t HeaderCount(std::string_view name) const;
 };
 
+// Keeps the newest kCapacity requests: a server that runs for days (the program's own runs
+// inside it) forgets older ones instead of holding every request it ever received.
 class RequestRecord {
  public:
+  static constexpr std::size_t kCapacity = 1000;
+
   void Add(RecordedRequest request);
   void Clear();
 
@@ -42,13 +47,15 @@ class RequestRecord {
   std::vector<RecordedRequest> To(std::string_view path) const;
   std::size_t CountTo(std::string_view path) const;
   std::optional<RecordedRequest> LastTo(std::string_view path) const;
-  // Waits until at least count requests have been recorded; false on time-out.
+  // Waits until at least count requests have been received since the start or the last
+  // Clear (forgotten ones included); false on time-out.
   bool WaitForCount(std::size_t count, std::chrono::milliseconds timeout) const;
 
  private:
   mutable std::mutex mutex_;
   mutable std::condition_variable added_;
-  std::vector<RecordedRequest> requests_;
+  std::deque<RecordedRequest> requests_;
+  std::size_t received_ = 0;
 };
 
 }  // namespace floravin::server

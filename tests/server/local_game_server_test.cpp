@@ -329,6 +329,23 @@ TEST_F(LocalServerTest, RecordHoldsAChunkedBodyDecoded) {
 
 // --- Life cycle
 
+TEST(RequestRecord, AServerRunningForDaysKeepsOnlyTheNewestRequests) {
+  server::RequestRecord record;
+  const std::size_t sent = server::RequestRecord::kCapacity + 5;
+  for (std::size_t i = 0; i < sent; ++i) {
+    server::RecordedRequest request;
+    request.path = "/r" + std::to_string(i);
+    record.Add(std::move(request));
+  }
+  EXPECT_EQ(record.Count(), server::RequestRecord::kCapacity);
+  EXPECT_EQ(record.All().front().path, "/r5") << "the oldest ones are forgotten";
+  EXPECT_EQ(record.Last()->path, "/r" + std::to_string(sent - 1));
+  EXPECT_FALSE(record.LastTo("/r4"));
+  EXPECT_TRUE(record.WaitForCount(sent, 0ms)) << "counts every request received";
+  record.Clear();
+  EXPECT_FALSE(record.WaitForCount(1, 0ms));
+}
+
 TEST(LocalGameServerLifecycle, TwoServersAtOnceAreIndependent) {
   LocalServer first;
   LocalServer second;
