@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,9 @@ thread_local Connection* tCurrentConnection = nullptr;
 // How often a waiting connection looks at the stop flag.
 constexpr int kPollSliceMs = 20;
 constexpr std::size_t kReadBufferSize = 4096;
+// A request line and headers longer than this are no request of a real client; the
+// connection is closed rather than the head kept in memory however long it grows.
+constexpr std::size_t kMaxHeadBytes = 64 * 1024;
 
 enum class Wait { kReady, kTimedOut, kStopping, kError };
 
@@ -103,6 +107,12 @@ class ConnectionStream final : public httplib::Stream, public Connection {
     // A request without Content-Length or Transfer-Encoding has no body; httplib would
     // otherwise wait for the client to close the connection.
     if (headComplete_ && bodyless_) return 0;
+    if (!headComplete_ && raw_.size() >= kMaxHeadBytes) {
+      std::fprintf(stderr, "floravin-server: a request head of over %zu bytes, connection closed\n",
+                   kMaxHeadBytes);
+      dropped_ = true;
+      return -1;
+    }
     if (position_ >= buffer_.size()) {
       if (WaitFor(sock_, POLLIN, readTimeoutMs_, stopping_) != Wait::kReady) return -1;
       const ssize_t n = Fill();

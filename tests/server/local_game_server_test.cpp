@@ -104,6 +104,20 @@ TEST_F(GameCallTest, PostWithoutContentLengthIsAnsweredAtOnce) {
   EXPECT_FALSE(recorded->HasHeader("Content-Length"));
 }
 
+TEST_F(GameCallTest, ARequestHeadThatNeverEndsIsCutOff) {
+  // Endless header lines, or one endless line: the server closes the connection long before
+  // the client is done, instead of holding everything in memory.
+  constexpr std::size_t kFlood = 8 * 1024 * 1024;
+  EXPECT_LT(SendUntilRefused(server_.Port(), "GET / HTTP/1.1\r\n",
+                             "X-Filler: " + std::string(1000, 'a') + "\r\n", kFlood),
+            kFlood);
+  EXPECT_LT(SendUntilRefused(server_.Port(), "GET / HTTP/1.1\r\nX-Filler: ", std::string(4096, 'a'),
+                             kFlood),
+            kFlood);
+  EXPECT_NE(RawBody(RawExchange(server_.Port(), "GET / HTTP/1.1\r\nConnection: close\r\n\r\n")), "")
+      << "and goes on serving";
+}
+
 TEST_F(GameCallTest, WebRoutesAnswerPlaceholders) {
   httplib::Client client(server_.BaseUrl());
   const auto picture = client.Get("/getimage?aid=15004501&0.518484995593388");

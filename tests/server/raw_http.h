@@ -34,6 +34,32 @@ inline std::string RawExchange(int port, const std::string& request) {
   return answer;
 }
 
+// Sends start, then filler over and over until limit bytes are sent or the server stops
+// taking them (it closed the connection); returns how many bytes went out.
+inline std::size_t SendUntilRefused(int port, const std::string& start, const std::string& filler,
+                                    std::size_t limit) {
+  const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (sock < 0) return 0;
+  timeval timeout{5, 0};
+  ::setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::size_t sent = 0;
+  if (::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    std::string piece = start;
+    while (sent < limit) {
+      const ssize_t n = ::send(sock, piece.data(), piece.size(), MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<std::size_t>(n);
+      piece = n == static_cast<ssize_t>(piece.size()) ? filler : piece.substr(n);
+    }
+  }
+  ::close(sock);
+  return sent;
+}
+
 // The body of a raw HTTP answer (everything after the blank line).
 inline std::string RawBody(const std::string& answer) {
   const auto end = answer.find("\r\n\r\n");
