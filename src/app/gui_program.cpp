@@ -129,11 +129,12 @@ class WindowedProgram {
 
   ~WindowedProgram() {
     // Windows first (their binders call into the controller and the session), then the
-    // controller, then the tasks (joined), and only then what the tasks used.
+    // tasks (joined; the login window's start-up may run on one that is not the
+    // controller's own), and only then the controller and what the tasks used.
     mainWindow_.reset();
     loginWindow_.reset();
-    login_.reset();
     tasks_.WaitIdle();
+    login_.reset();
   }
 
   void Start() {

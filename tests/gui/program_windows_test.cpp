@@ -17,6 +17,7 @@
 #include "gui_test_helpers.h"
 #include "login/login_window_layout.h"
 #include "server/in_process_server.h"
+#include "support/local_server.h"
 #include "support/temp_folder.h"
 #include "ui/main_window_layout.h"
 #include "ui/main_window_startup.h"
@@ -144,6 +145,25 @@ TEST_F(ProgramWindowsTest, ClosingTheLoginWindowBeforeSigningInEndsTheProgram) {
   EXPECT_EQ(Run(ProgramOptions{}), 0);
   EXPECT_TRUE(script.Finished());
   EXPECT_EQ(TopLevel(MainWindowLayout().name), nullptr);
+}
+
+// With --number the login window's start-up runs on a task of the program itself; closing
+// the window while that task still waits for the picture must not free what it works on.
+TEST_F(ProgramWindowsTest, ClosingTheFilledInLoginWindowWhileItsPictureIsOnTheWayIsSafe) {
+  test::LocalServer slowLogin;
+  // Longer than the grace the ending program gives its tasks.
+  slowLogin.knobs().Delay(std::chrono::milliseconds(2500), "/getimage");
+  WindowScript script({[&] {
+    QWidget* login = TopLevel(LoginWindowLayout().name);
+    if (!login || !login->isVisible()) return false;
+    login->close();
+    return true;
+  }});
+  ProgramOptions options;
+  options.loginServer = slowLogin.BaseUrl();
+  options.number = "10001";
+  EXPECT_EQ(Run(options), 0);
+  EXPECT_TRUE(script.Finished());
 }
 
 }  // namespace
