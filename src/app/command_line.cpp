@@ -34,9 +34,10 @@ bool AllDigits(std::string_view text) {
   return true;
 }
 
-}  // namespace
-
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+// Reads the arguments into parsed.options. Strict: stops at the first argument it cannot
+// use, with the reason in parsed.error. Lenient: passes over such arguments (unknown
+// options, bad values) and reads on, so that what is known is found wherever it stands.
+ParsedCommandLine ReadArguments(const std::vector<std::string>& args, bool lenient) {
   ParsedCommandLine parsed;
   ProgramOptions& o = parsed.options;
   using Setter = std::function<std::string(const std::string&)>;  // returns an error
@@ -91,6 +92,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       {"--demo", &o.demo}, {"--idle", &o.idle},     {"--trace", &o.trace},
   };
 
+  // Records the first problem; true when reading stops there.
+  const auto fail = [&](std::string error) {
+    if (parsed.error.empty()) parsed.error = std::move(error);
+    return !lenient;
+  };
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::optional<std::string> value;
@@ -100,30 +106,38 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (auto flag = flags.find(name); flag != flags.end()) {
       if (value) {
-        parsed.error = name + " takes no value";
-        return parsed;
+        if (fail(name + " takes no value")) return parsed;
+        continue;
       }
       *flag->second = true;
       continue;
     }
     auto option = valued.find(name);
     if (option == valued.end()) {
-      parsed.error = "unknown option " + args[i];
-      return parsed;
+      if (fail("unknown option " + args[i])) return parsed;
+      continue;
     }
     if (!value) {
       if (i + 1 >= args.size()) {
-        parsed.error = name + " needs a value";
+        fail(name + " needs a value");
         return parsed;
       }
+      // The next argument is this option's value, whatever it looks like.
       value = args[++i];
     }
     if (std::string error = option->second(*value); !error.empty()) {
-      parsed.error = error;
-      return parsed;
+      if (fail(std::move(error))) return parsed;
     }
   }
+  return parsed;
+}
 
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  ParsedCommandLine parsed = ReadArguments(args, /*lenient=*/false);
+  if (!parsed.error.empty()) return parsed;
+  const ProgramOptions& o = parsed.options;
   if (o.demo && (o.server || o.loginServer || o.gameServer || o.number || o.password || o.code)) {
     parsed.error =
         "--demo signs in to the built-in server with its own account: leave out --server, "
@@ -133,10 +147,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 bool WantsNoDisplay(const std::vector<std::string>& args) {
-  for (const std::string& arg : args) {
-    if (arg == "--headless" || arg == "--help" || arg == "-h") return true;
-  }
-  return false;
+  // Read as the options are read, so that an option's value ("--password -h") is never
+  // taken for a flag; Qt's own options, not known here yet, are passed over.
+  const ProgramOptions options = ReadArguments(args, /*lenient=*/true).options;
+  return options.headless || options.help;
 }
 
 std::string HelpText() {

@@ -67,6 +67,18 @@ TEST(CommandLine, HeadlessAndHelpNeedNoDisplay) {
   EXPECT_TRUE(WantsNoDisplay({"-h"}));
   EXPECT_FALSE(WantsNoDisplay({"--demo"}));
   EXPECT_FALSE(WantsNoDisplay({}));
+  // Options of Qt's own (taken out of the arguments later) do not get in the way.
+  EXPECT_TRUE(WantsNoDisplay({"-platform", "offscreen", "--headless"}));
+  EXPECT_TRUE(WantsNoDisplay({"--number", "abc", "--headless"}));
+}
+
+TEST(CommandLine, AnOptionsValueIsNeverTakenForHeadlessOrHelp) {
+  for (const char* value : {"-h", "--help", "--headless"}) {
+    EXPECT_FALSE(WantsNoDisplay({"--password", value})) << value;
+    EXPECT_FALSE(WantsNoDisplay({"--number", "10001", "--home", value})) << value;
+    EXPECT_TRUE(WantsNoDisplay({"--password", value, "--headless"})) << value;
+  }
+  EXPECT_EQ(ParseCommandLine({"--password", "-h"}).options.password, "-h");
 }
 
 TEST(CommandLine, HelpDocumentsEveryOption) {
