@@ -1,5 +1,7 @@
 #include "app/session_host.h"
 
+#include <memory>
+
 #include "gamedata/warehouse_shop_handlers.h"
 #include "settings/window_settings.h"
 #include "ui/control_layout.h"
@@ -17,6 +19,8 @@ SessionHost::SessionHost(const Clock& clock, UserDialogs& dialogs, ProgramContro
 }
 
 void RegisterSettingHandlers(InputRouter& router) {
+  // A file that cannot be written is told once a run, not at every keystroke.
+  auto toldUnsaved = std::make_shared<std::atomic<bool>>(false);
   for (const StoredControl& control : StoredControls()) {
     ControlEvent event = ControlEvent::Clicked;
     switch (control.kind) {
@@ -35,8 +39,11 @@ void RegisterSettingHandlers(InputRouter& router) {
     // keystrokes must reach the file in the order they were typed.
     router.On(
         control.name, event,
-        [name = control.name](Session& session, const ControlInput&) {
-          SaveSetting(name, session.window, session.settings);
+        [name = control.name, toldUnsaved](Session& session, const ControlInput&) {
+          if (SaveSetting(name, session.window, session.settings)) return;
+          if (toldUnsaved->exchange(true)) return;
+          session.log.LogActivity("保存设置失败: 配置文件 " + session.settings.Path().string() +
+                                  " 无法写入, 更改的设置只在本次运行中有效!");
         },
         InputRouter::Runs::AtOnce);
   }

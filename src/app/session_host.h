@@ -44,6 +44,7 @@ class SessionHost {
 // Stores each option of the settings page the moment the user changes it: a check box when
 // clicked, an edit box on every change of its text, a combo box when an item is chosen.
 // Only user input reaches the router, so filling the controls at start-up writes nothing.
+// The first write that fails in a run is told in the log.
 void RegisterSettingHandlers(InputRouter& router);
 
 }  // namespace floravin

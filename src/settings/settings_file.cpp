@@ -32,9 +32,12 @@ std::optional<std::string> SettingsFile::ReadBytes() const {
   return bytes;
 }
 
-IniDocument SettingsFile::Load() const {
+IniDocument SettingsFile::Load() const { return TryLoad().value_or(IniDocument()); }
+
+std::optional<IniDocument> SettingsFile::TryLoad() const {
   const auto bytes = ReadBytes();
-  return IniDocument::FromBytes(bytes ? *bytes : std::string());
+  if (!bytes) return std::nullopt;
+  return IniDocument::FromBytes(*bytes);
 }
 
 std::optional<std::string> SettingsFile::Find(std::string_view section,

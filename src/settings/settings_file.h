@@ -26,6 +26,9 @@ class SettingsFile {
 
   // The file's content; an empty document when the file is missing or unreadable.
   IniDocument Load() const;
+  // The file's content (empty when the file is missing); nothing when the file is there but
+  // cannot be read.
+  std::optional<IniDocument> TryLoad() const;
 
   std::optional<std::string> Find(std::string_view section, std::string_view key) const;
   std::string Read(std::string_view section, std::string_view key, std::string_view fallback) const;

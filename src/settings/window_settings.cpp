@@ -87,9 +87,11 @@ const StoredControl* FindStoredControl(std::string_view name) {
   return nullptr;
 }
 
-void LoadSettings(WindowState& window, const SettingsFile& file) {
-  const IniDocument doc = file.Load();
-  for (const auto& control : kStoredControls) Restore(control, doc, window);
+bool LoadSettings(WindowState& window, const SettingsFile& file) {
+  const auto doc = file.TryLoad();
+  if (!doc) return false;
+  for (const auto& control : kStoredControls) Restore(control, *doc, window);
+  return true;
 }
 
 bool SaveSetting(std::string_view name, const WindowState& window, SettingsFile& file) {

@@ -41,7 +41,8 @@ const StoredControl* FindStoredControl(std::string_view name);
 //    matching leaves the selection as it was;
 //  - 自身_种水设置: the item at the stored index (its whole-number value); an index outside
 //    the list selects the first item, 不种水生, so that no water plant is sown by surprise.
-void LoadSettings(WindowState& window, const SettingsFile& file);
+// False when the file is there but cannot be read: the controls then keep their states.
+bool LoadSettings(WindowState& window, const SettingsFile& file);
 
 // Writes the named control's current value under its own key, nothing else. False when the
 // control is not a stored one, has nothing selected (a combo box), or the write failed.

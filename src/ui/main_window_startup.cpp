@@ -70,7 +70,10 @@ void MainWindowStartup(Session& session, const StartupSteps& steps,
 
   // After the shop list: the stored sowing plant is matched against its items.
   log.LogActivity("正在初始化: 配置信息");
-  LoadSettings(window, session.settings);
+  if (!LoadSettings(window, session.settings)) {
+    log.LogActivity("正在初始化: 配置信息,失败: 配置文件 " + session.settings.Path().string() +
+                    " 无法读取, 各项设置取默认值!");
+  }
   window.SetProgressValue(kOverallProgress, 2);
 
   log.LogActivity("正在初始化: 仓库信息");

@@ -102,5 +102,18 @@ TEST_F(SessionHostTest, StateChangesAndOtherEventsWriteNothing) {
   EXPECT_FALSE(std::filesystem::exists(settings_.Path()));
 }
 
+TEST_F(SessionHostTest, ASettingsFileThatCannotBeWrittenIsToldOnceInTheLog) {
+  // Something that is not a file stands where the settings file belongs.
+  std::filesystem::create_directories(settings_.Path());
+  for (const StoredControl& control : StoredControls()) {
+    Change(control);
+    host_.Dispatch({std::string(control.name), UserEvent(control.kind)});
+  }
+  const std::string log = host_.log().Text();
+  const auto told = log.find("保存设置失败: 配置文件 " + settings_.Path().string());
+  ASSERT_NE(told, std::string::npos) << log;
+  EXPECT_EQ(log.find("保存设置失败", told + 1), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace floravin

@@ -162,6 +162,18 @@ TEST_F(MainWindowStartupTest, TheStoredSowingPlantIsSelectedAfterTheShopIsFilled
   EXPECT_TRUE(window_.Checked("自身_自动摘取"));
 }
 
+TEST_F(MainWindowStartupTest, ASettingsFileThatCannotBeReadIsToldAndTheDefaultsStay) {
+  std::filesystem::create_directories(settings_.Path());
+  MainWindowStartup(host_.session(), {}, host_.startTick());
+  std::vector<std::string> expected = kStartupMessages;
+  expected.insert(expected.begin() + 3, "正在初始化: 配置信息,失败: 配置文件 " +
+                                            settings_.Path().string() +
+                                            " 无法读取, 各项设置取默认值!");
+  EXPECT_EQ(Messages(host_.log()), expected);
+  EXPECT_EQ(window_.Text("时间_好友间隔"), "300");
+  EXPECT_TRUE(window_.Enabled(WindowState::kWindow));
+}
+
 TEST_F(MainWindowStartupTest, AProfileLoadThatEndsTheProgramStopsTheSequence) {
   StartupSteps steps;
   bool gardenFetched = false;
