@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-// Small uncompressed pictures (24-bit BMP files) for the server's placeholder images.
+// Small uncompressed pictures (24-bit BMP files): the verification picture and avatars.
 namespace floravin::server {
 
 struct Rgb {

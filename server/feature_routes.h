@@ -6,8 +6,8 @@
 // feature's function here and call it from RegisterAllRoutes in feature_routes.cpp.
 namespace floravin::server {
 
-// Stubs for every path: refusals for game calls, a busy login, placeholder pictures and
-// page. Always registered first.
+// Stubs: a refusal for every game call and a placeholder game page. Always registered
+// first.
 void RegisterBaseRoutes(RouteRegistry& routes);
 
 // The web login: verification picture and login form (routes_login.cpp).
