@@ -183,19 +183,24 @@ class ThreadPerConnection final : public httplib::TaskQueue {
   ~ThreadPerConnection() override { shutdown(); }
 
   void enqueue(std::function<void()> fn) override {
-    std::lock_guard lock(mutex_);
-    JoinFinished();
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    try {
-      std::thread thread([fn = std::move(fn), done] {
-        fn();
-        *done = true;
-      });
-      workers_.push_back(Worker{std::move(thread), done});
-    } catch (const std::system_error&) {
-      // No thread to be had: serve the connection here rather than leave it hanging.
-      fn();
+    // Shared with the thread, so that the work is still here when no thread can be had.
+    auto work = std::make_shared<std::function<void()>>(std::move(fn));
+    {
+      std::lock_guard lock(mutex_);
+      JoinFinished();
+      auto done = std::make_shared<std::atomic<bool>>(false);
+      try {
+        std::thread thread([work, done] {
+          (*work)();
+          *done = true;
+        });
+        workers_.push_back(Worker{std::move(thread), done});
+        return;
+      } catch (const std::system_error&) {
+      }
     }
+    // No thread to be had: serve the connection here rather than leave it hanging.
+    (*work)();
   }
 
   void shutdown() override {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -435,6 +437,26 @@ TEST(LocalGameServerLifecycle, UnusableWorldFileFailsToStart) {
   server::LocalGameServer server(options);
   EXPECT_FALSE(server.Start());
   EXPECT_NE(server.LastError().find("world.db"), std::string::npos) << server.LastError();
+}
+
+// Asks a server for its page after the process has lost the right to start threads; exits
+// with 0 when the answer came.
+[[noreturn]] void FetchPageWithoutNewThreads() {
+  LocalServer server;
+  // No more threads for this user; root is not held to the limit, so the process becomes
+  // an ordinary user first.
+  const rlimit none{1, 1};
+  if (::setrlimit(RLIMIT_NPROC, &none) != 0) ::_exit(3);
+  if (::getuid() == 0 && ::setuid(65534) != 0) ::_exit(4);
+  const std::string answer =
+      RawExchange(server.Port(), "GET / HTTP/1.1\r\nConnection: close\r\n\r\n");
+  ::_exit(RawBody(answer).find("QQ玫瑰小镇") != std::string::npos ? 0 : 1);
+}
+
+// When no thread can be had for a new connection, the listening thread serves it itself.
+TEST(LocalGameServerDeathTest, AConnectionIsServedWhenNoThreadCanBeHad) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(FetchPageWithoutNewThreads(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
