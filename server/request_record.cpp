@@ -31,9 +31,13 @@ std::size_t RecordedRequest::HeaderCount(std::string_view name) const {
 void RequestRecord::Add(RecordedRequest request) {
   {
     std::lock_guard lock(mutex_);
-    if (requests_.size() >= kCapacity) requests_.pop_front();
+    bodyBytes_ += request.body.size();
     requests_.push_back(std::move(request));
     ++received_;
+    while (requests_.size() > kCapacity || (requests_.size() > 1 && bodyBytes_ > kCapacityBytes)) {
+      bodyBytes_ -= requests_.front().body.size();
+      requests_.pop_front();
+    }
   }
   added_.notify_all();
 }
@@ -41,6 +45,7 @@ void RequestRecord::Add(RecordedRequest request) {
 void RequestRecord::Clear() {
   std::lock_guard lock(mutex_);
   requests_.clear();
+  bodyBytes_ = 0;
   received_ = 0;
 }
 

@@ -31,11 +31,13 @@ struct RecordedRequest {
   std::size_t HeaderCount(std::string_view name) const;
 };
 
-// Keeps the newest kCapacity requests: a server that runs for days (the program's own runs
-// inside it) forgets older ones instead of holding every request it ever received.
+// Keeps the newest kCapacity requests, fewer when their bodies add up to more than
+// kCapacityBytes (the newest one is always kept): a server that runs for days (the program's
+// own runs inside it) forgets older ones instead of holding every request it ever received.
 class RequestRecord {
  public:
   static constexpr std::size_t kCapacity = 1000;
+  static constexpr std::size_t kCapacityBytes = 16 * 1024 * 1024;
 
   void Add(RecordedRequest request);
   void Clear();
@@ -55,6 +57,7 @@ class RequestRecord {
   mutable std::mutex mutex_;
   mutable std::condition_variable added_;
   std::deque<RecordedRequest> requests_;
+  std::size_t bodyBytes_ = 0;  // of the requests held
   std::size_t received_ = 0;
 };
 

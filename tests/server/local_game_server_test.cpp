@@ -360,6 +360,21 @@ TEST(RequestRecord, AServerRunningForDaysKeepsOnlyTheNewestRequests) {
   EXPECT_TRUE(record.WaitForCount(sent, 0ms)) << "counts every request received";
   record.Clear();
   EXPECT_FALSE(record.WaitForCount(1, 0ms));
+
+  // Large bodies: the newest ones that fit into the byte budget, and the newest always.
+  const std::size_t large = server::RequestRecord::kCapacityBytes / 2;
+  for (int i = 0; i < 5; ++i) {
+    server::RecordedRequest request;
+    request.path = "/large" + std::to_string(i);
+    request.body.assign(large, 'x');
+    record.Add(std::move(request));
+  }
+  EXPECT_EQ(record.Count(), 2u);
+  EXPECT_EQ(record.All().front().path, "/large3");
+  server::RecordedRequest huge;
+  huge.body.assign(server::RequestRecord::kCapacityBytes + 1, 'x');
+  record.Add(std::move(huge));
+  EXPECT_EQ(record.Count(), 1u);
 }
 
 TEST(LocalGameServerLifecycle, TwoServersAtOnceAreIndependent) {
