@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "login/password_digest.h"
 #include "server/feature_routes.h"
+#include "server/login_secret.h"
 #include "server/random_token.h"
 #include "server/verify_picture.h"
 #include "text/text_ops.h"
@@ -78,7 +78,7 @@ void Login(WebCall& call, WebReply& reply) {
     return;
   }
   if (!account->loginSecret.empty() &&
-      call.form.Get("p") != DigestWithCode(account->loginSecret, *shown)) {
+      call.form.Get("p") != ExpectedLoginDigest(account->loginSecret, *shown)) {
     reply.body = LoginPage(kWrongPasswordText);
     return;
   }
