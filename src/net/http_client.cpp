@@ -32,8 +32,11 @@ struct Exchange {
   std::vector<std::string> setCookies;
 };
 
+// Taking fewer bytes than given makes libcurl end the exchange with an error.
 size_t CollectBody(char* data, size_t size, size_t count, void* exchange) {
-  static_cast<Exchange*>(exchange)->body.append(data, size * count);
+  std::string& body = static_cast<Exchange*>(exchange)->body;
+  if (size * count > kMaxAnswerBytes - body.size()) return 0;
+  body.append(data, size * count);
   return size * count;
 }
 

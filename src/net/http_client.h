@@ -1,9 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The one HTTP exchange every request of the program goes through.
 namespace floravin {
+
+// The largest answer body taken (game answers and pictures are a few kilobytes); a longer
+// one counts as a failed exchange, so a server that never stops sending cannot fill the
+// memory.
+inline constexpr std::size_t kMaxAnswerBytes = 16 * 1024 * 1024;
 
 // Sends one HTTP/1.1 request and returns the response body exactly as received, whatever
 // the status. method is read without regard to letter case: empty or "GET" sends a GET,
@@ -12,8 +18,8 @@ namespace floravin {
 // the caller's extraHeaders (lines ending in "\r\n") completed by the default Accept,
 // Referer (url itself) and Accept-Language lines each time the block lacks one. A
 // non-empty proxy (spaces removed) is used as an HTTP proxy. Redirects are followed.
-// Empty bytes on any failure (no connection, an answer cut short) and once
-// timeLimitSeconds have passed (0 means 90); never retries.
+// Empty bytes on any failure (no connection, an answer cut short, an answer longer than
+// kMaxAnswerBytes) and once timeLimitSeconds have passed (0 means 90); never retries.
 // Cookies of every answer go into the process-wide jar (net/cookie_jar.h) and with every
 // later request to the same host, from any thread. Exchanges on different threads run side
 // by side, each with state of its own. Blocks the calling thread: never call it on the GUI

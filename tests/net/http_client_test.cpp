@@ -1,6 +1,7 @@
 #include "net/http_client.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <chrono>
 #include <optional>
@@ -168,6 +169,37 @@ TEST_F(HttpClientTest, ConcurrentExchangesEachGetTheirOwnAnswer) {
   }
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
+}
+
+// A server whose answer to GET /N is N bytes.
+class SizedAnswerServer {
+ public:
+  SizedAnswerServer() {
+    server_.Get(R"(/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+      response.set_content(std::string(std::stoul(request.matches[1]), 'x'), "text/plain");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(1ms);
+  }
+  ~SizedAnswerServer() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string Url(std::size_t bytes) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/" + std::to_string(bytes);
+  }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+TEST(HttpClientLimits, AnAnswerBeyondTheLimitIsAFailureNotAMemoryHog) {
+  SizedAnswerServer server;
+  EXPECT_EQ(HttpRequest(server.Url(kMaxAnswerBytes)).size(), kMaxAnswerBytes);
+  EXPECT_EQ(HttpRequest(server.Url(kMaxAnswerBytes + 1)).size(), 0u);
 }
 
 }  // namespace
