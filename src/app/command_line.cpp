@@ -4,27 +4,10 @@
 #include <map>
 #include <string_view>
 
-#include "text/text_ops.h"
+#include "app/service_addresses.h"
 
 namespace floravin {
 namespace {
-
-std::optional<std::string> NormalisedAddress(std::string address) {
-  std::size_t schemeLength = 0;
-  if (StartsWithIgnoreCase(address, "http://")) {
-    schemeLength = 7;
-  } else if (StartsWithIgnoreCase(address, "https://")) {
-    schemeLength = 8;
-  } else {
-    return std::nullopt;
-  }
-  while (address.ends_with('/')) address.pop_back();
-  if (address.size() <= schemeLength ||
-      address.find_first_of(" \t\r\n", schemeLength) != std::string::npos) {
-    return std::nullopt;
-  }
-  return address;
-}
 
 bool AllDigits(std::string_view text) {
   if (text.empty()) return false;
@@ -44,7 +27,7 @@ ParsedCommandLine ReadArguments(const std::vector<std::string>& args, bool lenie
 
   const auto address = [](std::optional<std::string>& target, const char* name) -> Setter {
     return [&target, name](const std::string& value) -> std::string {
-      auto normalised = NormalisedAddress(value);
+      auto normalised = NormalisedServiceAddress(value);
       if (!normalised) {
         return std::string(name) + " needs an http:// or https:// address, e.g. " +
                "http://127.0.0.1:8080 (got \"" + value + "\")";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace floravin {
@@ -15,5 +16,9 @@ struct ServiceAddresses {
   static ServiceAddresses AllAt(const std::string& base) { return {base, base, base, base}; }
   friend bool operator==(const ServiceAddresses&, const ServiceAddresses&) = default;
 };
+
+// An address as the program keeps it: "http://" or "https://" (any case) and a host, no
+// blanks or line breaks, trailing "/" dropped. Nothing when the text is not such an address.
+std::optional<std::string> NormalisedServiceAddress(std::string address);
 
 }  // namespace floravin

@@ -1,27 +1,6 @@
 #include "settings/server_settings.h"
 
-#include "text/text_ops.h"
-
 namespace floravin {
-namespace {
-
-// The address without trailing "/", or nothing when it is not an http(s) address with a host.
-std::optional<std::string> NormalisedAddress(std::string address) {
-  std::string_view scheme;
-  if (StartsWithIgnoreCase(address, "http://"))
-    scheme = "http://";
-  else if (StartsWithIgnoreCase(address, "https://"))
-    scheme = "https://";
-  else
-    return std::nullopt;
-  while (address.ends_with('/')) address.pop_back();
-  if (address.size() <= scheme.size() ||
-      address.find_first_of(" \t", scheme.size()) != std::string::npos)
-    return std::nullopt;
-  return address;
-}
-
-}  // namespace
 
 StoredServiceAddresses ReadServiceAddresses(const SettingsFile& file) {
   StoredServiceAddresses result;
@@ -29,7 +8,7 @@ StoredServiceAddresses ReadServiceAddresses(const SettingsFile& file) {
   const auto read = [&](std::string_view key) -> std::optional<std::string> {
     const auto value = doc.Find(kServerSection, key);
     if (!value || value->empty()) return std::nullopt;
-    auto address = NormalisedAddress(*value);
+    auto address = NormalisedServiceAddress(*value);
     if (!address) {
       result.problems.push_back("配置信息: [" + std::string(kServerSection) + "] " +
                                 std::string(key) +
