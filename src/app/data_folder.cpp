@@ -51,6 +51,10 @@ std::optional<std::filesystem::path> ResolveDataFolder(const std::optional<std::
   return (fs::path(*home) / ".local" / "share" / kFolderName).lexically_normal();
 }
 
+std::filesystem::path FileInFolder(const std::filesystem::path& folder, std::string_view name) {
+  return folder / std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
 bool EnsureDataFolder(const std::filesystem::path& folder, std::string& error) {
   namespace fs = std::filesystem;
   std::error_code ec;

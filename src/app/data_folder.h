@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace floravin {
 
@@ -22,6 +23,9 @@ std::optional<std::string> ProcessEnvironment(const std::string& name);
 std::optional<std::filesystem::path> ResolveDataFolder(
     const std::optional<std::string>& homeOption,
     const EnvironmentLookup& environment = ProcessEnvironment);
+
+// The file called name (UTF-8) in folder.
+std::filesystem::path FileInFolder(const std::filesystem::path& folder, std::string_view name);
 
 // Creates the folder (and its parents) when missing. False with a reason in error when it
 // cannot be created or is not a folder.

@@ -235,7 +235,7 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
       return 1;
     }
     const std::string name = "验证码" + std::string(PictureExtension(picture));
-    const auto path = setup->folder / std::filesystem::path(std::u8string(name.begin(), name.end()));
+    const auto path = FileInFolder(setup->folder, name);
     if (!WriteFileAtomically(path, picture)) {
       env.err << "floravin: 验证码图片无法保存到 " << path.string() << std::endl;
       return 2;

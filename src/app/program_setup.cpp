@@ -7,10 +7,6 @@
 namespace floravin {
 namespace {
 
-std::filesystem::path InFolder(const std::filesystem::path& folder, std::string_view name) {
-  return folder / std::filesystem::path(std::u8string(name.begin(), name.end()));
-}
-
 std::string FreshPassword() {
   static constexpr std::string_view kAlphabet =
       "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
@@ -60,7 +56,7 @@ std::optional<ProgramSetup> SetUpProgram(const ProgramOptions& options,
   std::optional<ServiceAddresses> chosen;
   if (options.demo) {
     setup.demo = DemoLogin{std::to_string(kDemoNumber), FreshPassword(), std::string(kDemoCode)};
-    request.worldFile = InFolder(setup.folder, kDemoWorldFileName);
+    request.worldFile = FileInFolder(setup.folder, kDemoWorldFileName);
     request.registerOnLogin = false;
     request.fixedCode = setup.demo->code;
     request.account = EmbeddedServerRequest::Account{kDemoNumber, setup.demo->password,
@@ -71,7 +67,7 @@ std::optional<ProgramSetup> SetUpProgram(const ProgramOptions& options,
       setup.notes.push_back(setup.settings->Path().string() + ": " + problem);
     }
     chosen = choice.addresses;
-    request.worldFile = InFolder(setup.folder, kWorldFileName);
+    request.worldFile = FileInFolder(setup.folder, kWorldFileName);
     request.registerOnLogin = true;
   }
 

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "app/carried_files.h"
+#include "app/data_folder.h"
 #include "app/skin.h"
 #include "resources/carried_data.h"
 
@@ -21,8 +22,7 @@ QIcon ProgramIcon() {
 
 std::string ApplySkin(const std::filesystem::path& folder) {
   WriteSkinFileIfAbsent(folder);
-  const auto path = folder / std::filesystem::path(
-                                 std::u8string(kSkinFileName.begin(), kSkinFileName.end()));
+  const auto path = FileInFolder(folder, kSkinFileName);
   std::ifstream in(path, std::ios::binary);
   if (!in) return path.string() + ": cannot be read; the windows keep the plain look";
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
