@@ -48,7 +48,7 @@ ParsedCommandLine ReadArguments(const std::vector<std::string>& args, bool lenie
       {"--game-server", address(o.gameServer, "--game-server")},
       {"--number",
        [&](const std::string& v) -> std::string {
-         if (!AllDigits(v) || v.size() > 10) return "--number needs a QQ number (1 to 10 digits)";
+         if (!IsAccountNumber(v)) return "--number needs a QQ number (1 to 10 digits)";
          o.number = v;
          return {};
        }},
@@ -65,7 +65,8 @@ ParsedCommandLine ReadArguments(const std::vector<std::string>& args, bool lenie
        }},
       {"--run-for",
        [&](const std::string& v) -> std::string {
-         if (!AllDigits(v) || v.size() > 9) return "--run-for needs whole seconds, e.g. --run-for 60";
+         if (!AllDigits(v) || v.size() > 9)
+           return "--run-for needs whole seconds, e.g. --run-for 60";
          o.runForSeconds = std::stoll(v);
          return {};
        }},
@@ -128,6 +129,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   return parsed;
 }
+
+bool IsAccountNumber(std::string_view text) { return AllDigits(text) && text.size() <= 10; }
 
 bool WantsNoDisplay(const std::vector<std::string>& args) {
   // Read as the options are read, so that an option's value ("--password -h") is never

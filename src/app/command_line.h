@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace floravin {
@@ -32,6 +33,9 @@ struct ParsedCommandLine {
 // argument or after "=" ("--home DIR", "--home=DIR"). Addresses must be http:// or https://
 // addresses with a host (a trailing "/" is dropped); numbers digits only.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// Whether text is a QQ account number: 1 to 10 digits.
+bool IsAccountNumber(std::string_view text);
 
 // Whether the arguments ask for headless mode or help (decided before a window system is
 // started, so neither needs a display).

@@ -120,14 +120,6 @@ std::optional<std::string> AskLine(HeadlessEnvironment& env, std::string_view pr
   return line;
 }
 
-bool IsAccountNumber(const std::string& text) {
-  if (text.empty() || text.size() > 10) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
 // The file extension for the kind of picture the bytes hold.
 std::string_view PictureExtension(std::string_view bytes) {
   if (bytes.starts_with("BM")) return ".bmp";
