@@ -1,5 +1,6 @@
 #include "ui/window_state.h"
 
+#include <limits>
 #include <utility>
 
 #include "text/text_ops.h"
@@ -236,7 +237,11 @@ std::int64_t WindowState::AddToPart(std::string_view name, int index, std::int64
     if (index < 0) return false;
     if (index >= static_cast<int>(c.parts.size())) c.parts.resize(static_cast<std::size_t>(index) + 1);
     auto& part = c.parts[static_cast<std::size_t>(index)];
-    result = TextToInt(part) + amount;
+    const std::int64_t old = TextToInt(part);
+    if (__builtin_add_overflow(old, amount, &result)) {
+      result = amount > 0 ? std::numeric_limits<std::int64_t>::max()
+                          : std::numeric_limits<std::int64_t>::min();
+    }
     part = std::to_string(result);
     return true;
   });

@@ -112,7 +112,8 @@ class WindowState {
   // Status bars: parts by index.
   std::string Part(std::string_view name, int index) const;
   void SetPart(std::string_view name, int index, std::string text);
-  // Adds amount to the whole number held in a part, in one step; returns the new value.
+  // Adds amount to the whole number held in a part, in one step; returns the new value. A sum
+  // past the range of int64 is held at the range's end.
   std::int64_t AddToPart(std::string_view name, int index, std::int64_t amount);
 
   // Asks the window to give the input focus to the control; every call is a new request,

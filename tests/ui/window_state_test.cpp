@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -83,6 +84,20 @@ TEST(WindowState, StatusCountersAddAtomically) {
       });
   }
   EXPECT_EQ(state.Part("显示_状态信息", 1), "8000");
+}
+
+TEST(WindowState, StatusCountersStopAtTheEndsOfTheirRange) {
+  // Gains come from server answers; a broken one may carry any number.
+  WindowState state;
+  const std::int64_t top = std::numeric_limits<std::int64_t>::max();
+  const std::int64_t bottom = std::numeric_limits<std::int64_t>::min();
+  state.SetPart("显示_状态信息", 1, "0");
+  EXPECT_EQ(state.AddToPart("显示_状态信息", 1, top), top);
+  EXPECT_EQ(state.AddToPart("显示_状态信息", 1, 5), top);
+  EXPECT_EQ(state.Part("显示_状态信息", 1), std::to_string(top));
+  state.SetPart("显示_状态信息", 3, "-5");
+  EXPECT_EQ(state.AddToPart("显示_状态信息", 3, bottom), bottom);
+  EXPECT_EQ(state.Part("显示_状态信息", 3), std::to_string(bottom));
 }
 
 }  // namespace
