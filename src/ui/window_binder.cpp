@@ -240,8 +240,19 @@ void WindowBinder::RefreshWindow(const std::string& name) {
   const ControlState s = state_.Get(name);
   if (name == WindowState::kWindow) {
     window_->setEnabled(s.enabled);
+    // A focus request that came while the window was disabled is carried out now.
+    if (s.enabled && !pendingFocus_.empty()) {
+      if (QWidget* target = Widget(pendingFocus_)) target->setFocus(Qt::OtherFocusReason);
+      pendingFocus_.clear();
+    }
   } else if (name == WindowState::kFocus) {
-    if (QWidget* target = Widget(s.text)) target->setFocus(Qt::OtherFocusReason);
+    // A disabled window takes no focus; the request waits for the window to be enabled.
+    if (!window_->isEnabled()) {
+      pendingFocus_ = s.text;
+    } else if (QWidget* target = Widget(s.text)) {
+      target->setFocus(Qt::OtherFocusReason);
+      pendingFocus_.clear();
+    }
   } else if (name == WindowState::kAlwaysOnTop) {
     const bool onTop = window_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     if (onTop == s.checked) return;

@@ -24,7 +24,8 @@ namespace floravin {
 // pass of the GUI event loop the marked controls are redrawn from WindowState::Get (signals
 // blocked, so a redraw is never taken for user input). A list keeps its selection (the
 // state's index) and scroll position across redraws. WindowState::kWindow's enabled state
-// enables the window; kFocus moves the input focus; kAlwaysOnTop sets that mode. Showing
+// enables the window; kFocus moves the input focus (a request made while the window is
+// disabled is carried out when it is enabled again); kAlwaysOnTop sets that mode. Showing
 // and hiding the window itself is left to the window's code. On construction every control
 // the state already holds is drawn from it; controls the state has never heard of keep the
 // state they were built with.
@@ -74,6 +75,8 @@ class WindowBinder : public QObject {
   // What was last drawn into the lists, combos and pictures, to redraw only what changed.
   std::map<std::string, ControlState, std::less<>> drawn_;
   std::map<std::string, std::map<ControlEvent, std::vector<Handler>>, std::less<>> handlers_;
+  // The control a focus request named while the window was disabled.
+  std::string pendingFocus_;
   std::vector<Handler> anyHandlers_;
 };
 

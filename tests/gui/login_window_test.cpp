@@ -111,5 +111,20 @@ TEST_F(LoginWindowTest, CoreDrivesCaptionEnabledStateFocusAndTopmostMode) {
   EXPECT_EQ(window->focusWidget(), Find<QLineEdit>(kLoginCode));
 }
 
+// A refused login asks for the focus on the code box from its task just before it enables
+// the window again; the window may draw the request before it hears of the enabling.
+TEST_F(LoginWindowTest, AFocusRequestMadeWhileDisabledIsHonouredOnceTheWindowIsEnabled) {
+  window->show();
+  Settle();
+  Find<QLineEdit>(kLoginNumber)->setFocus();
+  state.SetEnabled(WindowState::kWindow, false);
+  Settle();
+  state.RequestFocus(kLoginCode);
+  Settle();
+  state.SetEnabled(WindowState::kWindow, true);
+  Settle();
+  EXPECT_EQ(window->focusWidget(), Find<QLineEdit>(kLoginCode));
+}
+
 }  // namespace
 }  // namespace floravin
