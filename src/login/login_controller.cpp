@@ -99,15 +99,6 @@ bool LoginController::LoggingIn() const {
   return loggingIn_;
 }
 
-bool LoginController::RunLogin() {
-  {
-    std::lock_guard lock(mutex_);
-    if (loggingIn_) return false;
-    loggingIn_ = true;
-  }
-  return LoginSequence();
-}
-
 bool LoginController::LoginSequence() {
   window_.SetEnabled(WindowState::kWindow, false);
   window_.SetText(kLoginButton, std::string(kBusyCaption));

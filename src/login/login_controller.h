@@ -91,10 +91,6 @@ class LoginController {
   // Empties the code box, fetches a new verification picture into the picture box, gives
   // the focus to the code box; returns the picture's bytes (empty when none came).
   std::string FetchVerifyPicture();
-  // The login sequence with the boxes' texts: window disabled, caption "正 在 登 陆", the
-  // login request, on success the signedIn hook and the ticked boxes remembered; caption and
-  // window back. True on success.
-  bool RunLogin();
   // Puts number, password and code into the boxes and runs the same login request with the
   // same messages; nothing is remembered and the signedIn hook is not called. True on success.
   bool SignIn(const std::string& number, const std::string& password, const std::string& code);
@@ -102,10 +98,11 @@ class LoginController {
   // Waits until the tasks this controller posted have finished.
   void WaitIdle();
 
-  const ServiceAddresses& addresses() const { return addresses_; }
-
  private:
   void Post(std::function<void()> work);
+  // The login sequence with the boxes' texts: window disabled, caption "正 在 登 陆", the
+  // login request, on success the signedIn hook and the ticked boxes remembered; caption and
+  // window back. True on success.
   bool LoginSequence();
   int Request(const std::string& number, const std::string& password, const std::string& code);
   void Remember();
