@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
 #include <QThread>
@@ -220,15 +219,22 @@ int RunWithWindows(const ProgramOptions& options, const WindowedEnvironment& env
   auto setup = SetUpProgram(options, environment.startServer, error);
   if (!setup) {
     std::cerr << "floravin: " << error << std::endl;
-    QMessageBox::critical(nullptr, "Floravin", QString::fromStdString(error));
+    QtUserDialogs().Message(error, "Floravin", BoxIcon::Warning);
     return 2;
   }
+  for (const std::string& problem : setup->problems) std::cerr << "floravin: " << problem << '\n';
   for (const std::string& note : setup->notes) std::cerr << "floravin: " << note << '\n';
   // The skin before the first window, so every window is drawn with it.
   if (const std::string problem = ApplySkin(setup->folder); !problem.empty()) {
     std::cerr << "floravin: " << problem << '\n';
   }
   std::cerr << std::flush;
+  // Standard error is out of sight on a desktop.
+  if (!setup->problems.empty()) {
+    std::string text;
+    for (const std::string& problem : setup->problems) text += (text.empty() ? "" : "\n") + problem;
+    QtUserDialogs().Message(text, "Floravin", BoxIcon::Warning);
+  }
 
   int exitCode = 0;
   {

@@ -155,6 +155,7 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
     env.err << "floravin: " << error << std::endl;
     return 2;
   }
+  for (const std::string& problem : setup->problems) env.err << "floravin: " << problem << '\n';
   for (const std::string& note : setup->notes) env.err << "floravin: " << note << '\n';
   env.err << std::flush;
 

@@ -45,8 +45,9 @@ std::optional<ProgramSetup> SetUpProgram(const ProgramOptions& options,
   setup.folder = *folder;
   setup.settings = std::make_unique<SettingsFile>(setup.folder);
   if (options.trace) {
-    if (!ProgramTrace().Enable(setup.folder / DiagnosticTrace::kFileName)) {
-      setup.notes.push_back("the diagnostic trace file could not be opened");
+    const auto traceFile = setup.folder / DiagnosticTrace::kFileName;
+    if (!ProgramTrace().Enable(traceFile)) {
+      setup.problems.push_back("诊断跟踪文件无法打开: " + traceFile.string());
     }
   } else {
     EnableTraceFromSettings(*setup.settings);
@@ -64,7 +65,7 @@ std::optional<ProgramSetup> SetUpProgram(const ProgramOptions& options,
   } else {
     AddressChoice choice = ChooseServiceAddresses(options, ReadServiceAddresses(*setup.settings));
     for (const std::string& problem : choice.problems) {
-      setup.notes.push_back(setup.settings->Path().string() + ": " + problem);
+      setup.problems.push_back(setup.settings->Path().string() + ": " + problem);
     }
     chosen = choice.addresses;
     request.worldFile = FileInFolder(setup.folder, kWorldFileName);

@@ -47,7 +47,10 @@ struct ProgramSetup {
   ServiceAddresses addresses;
   std::unique_ptr<EmbeddedServer> server;  // when the program serves itself
   std::optional<DemoLogin> demo;
-  std::vector<std::string> notes;          // for the user: problems and the server in use
+  std::vector<std::string> notes;  // for the user: the server in use
+  // For the user, who should see them: settings-file entries that were ignored, a trace
+  // file that could not be opened.
+  std::vector<std::string> problems;
 
   // What to do just before a login is sent: the program's own server welcomes a new player
   // with the password typed. Null when the program talks to another server.

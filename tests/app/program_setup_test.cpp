@@ -111,8 +111,9 @@ TEST(ProgramSetup, TheSettingsFilesServerSectionAvoidsTheLocalServer) {
   EXPECT_FALSE(setup->BeforeLogin());
   EXPECT_EQ(setup->addresses, ServiceAddresses::AllAt("http://10.0.0.5:8080"));
   // The ignored entry is passed on for the user.
-  ASSERT_EQ(setup->notes.size(), 1u);
-  EXPECT_NE(setup->notes[0].find("头像地址"), std::string::npos) << setup->notes[0];
+  ASSERT_EQ(setup->problems.size(), 1u);
+  EXPECT_NE(setup->problems[0].find("头像地址"), std::string::npos) << setup->problems[0];
+  EXPECT_TRUE(setup->notes.empty());
 }
 
 TEST(ProgramSetup, LoginAndGameFlagsOverrideTheirServiceOnly) {

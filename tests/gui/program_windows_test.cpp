@@ -17,6 +17,7 @@
 #include "gui_test_helpers.h"
 #include "login/login_window_layout.h"
 #include "server/in_process_server.h"
+#include "settings/settings_file.h"
 #include "support/local_server.h"
 #include "support/temp_folder.h"
 #include "ui/main_window_layout.h"
@@ -145,6 +146,32 @@ TEST_F(ProgramWindowsTest, ClosingTheLoginWindowBeforeSigningInEndsTheProgram) {
   EXPECT_EQ(Run(ProgramOptions{}), 0);
   EXPECT_TRUE(script.Finished());
   EXPECT_EQ(TopLevel(MainWindowLayout().name), nullptr);
+}
+
+// A desktop user never sees standard error: what the program ignored in the settings file is
+// shown in a box before the login window opens.
+TEST_F(ProgramWindowsTest, IgnoredServerSettingsAreShownBeforeTheLoginWindow) {
+  SettingsFile(home_.Path()).Write("服务器", "游戏地址", "htp://typo.example");
+  std::string shown;
+  WindowScript script({
+      [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return false;
+        shown = box->text().toStdString();
+        box->button(QMessageBox::Ok)->click();
+        return true;
+      },
+      [&] {
+        QWidget* login = TopLevel(LoginWindowLayout().name);
+        if (!login || !login->isVisible()) return false;
+        login->close();
+        return true;
+      },
+  });
+  EXPECT_EQ(Run(ProgramOptions{}), 0);
+  EXPECT_TRUE(script.Finished()) << "stuck at stage " << script.Current();
+  EXPECT_NE(shown.find("游戏地址"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("htp://typo.example"), std::string::npos) << shown;
 }
 
 // With --number the login window's start-up runs on a task of the program itself; closing
