@@ -306,6 +306,11 @@ RecordingHttpServer::RecordingHttpServer() {
   new_task_queue = [] { return new ThreadPerConnection; };
 }
 
+void RecordingHttpServer::CloseBoundSocket() {
+  const socket_t sock = svr_sock_.exchange(INVALID_SOCKET);
+  if (sock != INVALID_SOCKET) ::close(sock);
+}
+
 bool RecordingHttpServer::process_and_close_socket(socket_t sock) {
   int on = 1;
   ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);

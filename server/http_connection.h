@@ -36,6 +36,9 @@ class RecordingHttpServer : public httplib::Server {
   // after their answer. Call before stop().
   void BeginStop() { stopping_ = true; }
   bool Stopping() const { return stopping_; }
+  // Closes the bound socket of a server that is not going to listen after all (httplib
+  // closes it only when listening ends).
+  void CloseBoundSocket();
 
  private:
   bool process_and_close_socket(socket_t sock) override;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "server/feature_routes.h"
@@ -214,10 +215,16 @@ bool LocalGameServer::Start() {
 
   s.listenerDone = false;
   RecordingHttpServer* raw = http.get();
-  s.listener = std::thread([raw, &s] {
-    raw->listen_after_bind();
-    s.listenerDone = true;
-  });
+  try {
+    s.listener = std::thread([raw, &s] {
+      raw->listen_after_bind();
+      s.listenerDone = true;
+    });
+  } catch (const std::system_error& e) {
+    http->CloseBoundSocket();
+    s.lastError = std::string("no thread to serve on: ") + e.what();
+    return false;
+  }
   while (!raw->is_running() && !s.listenerDone)
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   if (!raw->is_running()) {

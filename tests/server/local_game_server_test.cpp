@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <string>
 
@@ -468,10 +469,34 @@ TEST(LocalGameServerLifecycle, UnusableWorldFileFailsToStart) {
   ::_exit(RawBody(answer).find("QQ玫瑰小镇") != std::string::npos ? 0 : 1);
 }
 
-// When no thread can be had for a new connection, the listening thread serves it itself.
-TEST(LocalGameServerDeathTest, AConnectionIsServedWhenNoThreadCanBeHad) {
+int OpenFileCount() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    static_cast<void>(entry);
+    ++count;
+  }
+  return count;
+}
+
+// Starts a server after the process has lost the right to start threads; exits with 0 when
+// the start failed with a reason and left no socket open.
+[[noreturn]] void StartWithoutNewThreads() {
+  server::LocalGameServer server;
+  const rlimit none{1, 1};
+  if (::setrlimit(RLIMIT_NPROC, &none) != 0) ::_exit(3);
+  if (::getuid() == 0 && ::setuid(65534) != 0) ::_exit(4);
+  const int openBefore = OpenFileCount();
+  const bool started = server.Start();
+  const bool clean = OpenFileCount() == openBefore;
+  ::_exit(!started && !server.LastError().empty() && !server.Running() && clean ? 0 : 1);
+}
+
+// When no thread can be had for a new connection, the listening thread serves it itself;
+// when none can be had for the listening thread, the start fails with a reason.
+TEST(LocalGameServerDeathTest, NoThreadToBeHad) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(FetchPageWithoutNewThreads(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(StartWithoutNewThreads(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
