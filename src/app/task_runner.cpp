@@ -1,5 +1,6 @@
 #include "app/task_runner.h"
 
+#include <system_error>
 #include <utility>
 
 namespace floravin {
@@ -7,15 +8,25 @@ namespace floravin {
 TaskRunner::~TaskRunner() { WaitIdle(); }
 
 void TaskRunner::Post(std::function<void()> work) {
-  std::lock_guard lock(mutex_);
-  Reap();
-  auto& task = tasks_.emplace_back();
-  task.thread = std::jthread([this, &task, work = std::move(work)] {
-    work();
+  {
     std::lock_guard lock(mutex_);
-    task.done = true;
-    finished_.notify_all();
-  });
+    Reap();
+    auto& task = tasks_.emplace_back();
+    try {
+      // The work is copied in: it is still here should the thread not start.
+      task.thread = std::jthread([this, &task, work] {
+        work();
+        std::lock_guard lock(mutex_);
+        task.done = true;
+        finished_.notify_all();
+      });
+      return;
+    } catch (const std::system_error&) {
+      tasks_.pop_back();
+    }
+  }
+  // No thread to be had: the work runs here rather than being lost.
+  work();
 }
 
 void TaskRunner::Reap() {

@@ -10,7 +10,8 @@
 namespace floravin {
 
 // Runs work on threads of its own, so that the GUI thread never waits on the network.
-// Every task gets a new thread at once (a slow exchange never holds up another task).
+// Every task gets a new thread at once (a slow exchange never holds up another task); when
+// the system has no thread to give, the task runs on the posting thread instead.
 // Finished threads are reaped as new tasks arrive; WaitIdle and the destructor wait for
 // the rest, so nothing outlives the objects its work refers to.
 class TaskRunner {

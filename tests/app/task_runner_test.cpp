@@ -1,6 +1,8 @@
 #include "app/task_runner.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -28,6 +30,27 @@ TEST(TaskRunner, RunsTasksAtOnceAndWaitsForTasksTheyPost) {
   });
   runner.WaitIdle();
   EXPECT_EQ(done, 3);
+}
+
+// Posts a task after the process has lost the right to start threads; exits with 0 when
+// the task ran and the runner is idle afterwards.
+[[noreturn]] void PostWithoutNewThreads() {
+  TaskRunner runner;
+  // No more threads for this user; root is not held to the limit, so the process becomes
+  // an ordinary user first.
+  const rlimit none{1, 1};
+  if (::setrlimit(RLIMIT_NPROC, &none) != 0) ::_exit(3);
+  if (::getuid() == 0 && ::setuid(65534) != 0) ::_exit(4);
+  bool ran = false;
+  runner.Post([&] { ran = true; });
+  const bool idle = runner.WaitIdleFor(std::chrono::seconds(1));
+  runner.WaitIdle();
+  ::_exit(ran && idle ? 0 : 1);
+}
+
+TEST(TaskRunnerDeathTest, WithoutANewThreadTheTaskRunsOnThePostingThread) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(PostWithoutNewThreads(), ::testing::ExitedWithCode(0), "");
 }
 
 class NoProgram : public ProgramControl {
