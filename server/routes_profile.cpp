@@ -1,6 +1,8 @@
 // The profile call: the player's number, nickname, gold, experience and charm with their
 // levels, then the warehouse ("vegetablefruit" + plant number) and the seed package
 // ("vegetableseed" + seed number), each by number.
+#include <optional>
+
 #include "gamedata/level_thresholds.h"
 #include "server/feature_routes.h"
 #include "server/player_goods.h"
@@ -9,14 +11,17 @@ namespace floravin::server {
 namespace {
 
 Answer ProfileAnswer(World& world, std::int64_t uin) {
-  const auto account = world.FindAccount(uin);
-  if (!account) return Answer::Refusal("帐号不存在");
+  // One read for the account and its goods, so that a sale or purchase in between cannot
+  // show the gold of one moment with the goods of another.
+  std::optional<Account> account;
   std::vector<GoodsLine> fruits;
   std::vector<GoodsLine> seeds;
   world.Read([&](const Database& db) {
+    account = world.FindAccount(uin);
     fruits = WarehouseLines(db, uin);
     seeds = SeedLines(db, uin);
   });
+  if (!account) return Answer::Refusal("帐号不存在");
 
   Answer answer = Answer::Success();
   answer.Number("uin", account->uin)

@@ -2,6 +2,9 @@
 // exercised over loopback the way the program calls them.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "net/game_call.h"
 #include "server/player_goods.h"
 #include "support/game_session.h"
@@ -54,6 +57,33 @@ TEST_F(GoodsRoutesTest, TheProfileListsThePlayerThenGoodsByNumber) {
   EXPECT_EQ(answer.Field("charmlevel"), "2");
   EXPECT_EQ(answer.Field("usernic"), "\"花匠\"");
   EXPECT_EQ(answer.Field("vegetablefruit216"), "10");
+}
+
+TEST_F(GoodsRoutesTest, TheProfileShowsGoldAndGoodsOfOneMoment) {
+  // While goods are sold, every profile answer must show the gold and the warehouse of the
+  // same moment: gold + unit price x goods left stays what it was.
+  constexpr int kSales = 600;
+  server::SetWarehouseCount(server_.world(), kPlayer, 216, kSales);
+  const std::int64_t worth = Account().rosemoney + 6 * kSales;
+  std::atomic<bool> selling = true;
+  std::thread seller([&] {
+    for (int i = 0; i < kSales; ++i) {
+      Call("rosary0907_sale_vegetable", "position=1&count=1&type=216&benew0908=1");
+    }
+    selling = false;
+  });
+  int answers = 0;
+  int mismatches = 0;
+  while (selling || answers == 0) {
+    const GameAnswer profile = Call("rosary0909_get_init_first_self", "benew0908=1&selforfriend=0");
+    ++answers;
+    const std::int64_t gold = TextToInt(profile.Field("rosemoney"));
+    const std::int64_t left = TextToInt(profile.Field("vegetablefruit216"));
+    if (gold + 6 * left != worth) ++mismatches;
+  }
+  seller.join();
+  EXPECT_EQ(mismatches, 0) << "of " << answers << " profile answers";
+  EXPECT_EQ(Account().rosemoney, worth);
 }
 
 TEST_F(GoodsRoutesTest, SellingTurnsGoodsIntoGold) {
