@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
+#include <map>
 
 #include "app/carried_files.h"
 #include "app/product_info.h"
@@ -21,6 +25,7 @@
 #include "support/local_server.h"
 #include "support/temp_folder.h"
 #include "ui/main_window_layout.h"
+#include "ui/control_widgets.h"
 #include "ui/main_window_startup.h"
 
 namespace floravin {
@@ -134,6 +139,94 @@ TEST_F(ProgramWindowsTest, DemoSignsInOpensTheMainWindowAndEndsOnTheConfirmedExi
                                         std::filesystem::path(std::u8string(name.begin(), name.end()))))
         << name;
   }
+}
+
+// The options of the settings page in the real window: what the file holds is in the widgets
+// once start-up is over (and putting it there writes nothing), and what the user then clicks,
+// chooses or types is in the file at once, each key on its own.
+TEST_F(ProgramWindowsTest, StoredOptionsComeBackAndUserChangesAreStoredAtOnce) {
+  const std::string stored =
+      "[软件设置]\r\n好友_自动杀虫=1\r\n自身_自动买种=真\r\n时间_个人间隔=15\r\n"
+      "辅助_浇水目标=20002\r\n自身_种水设置=3\r\n辅助_自动操作_小时=12\r\n";
+  SettingsFile settings(home_.Path());
+  testing::WriteFileBytes(settings.Path(), stored);
+  const auto value = [&](std::string_view key) {
+    return settings.Read("软件设置", key, "<absent>");
+  };
+  std::map<std::string, std::string> restored;
+  std::map<std::string, std::string> afterInput;
+  std::vector<std::string> typedWrites;
+  WindowScript script({
+      [&] {
+        QWidget* login = TopLevel(LoginWindowLayout().name);
+        auto* code = Child<QLineEdit>(login, kLoginCode);
+        if (!login || !login->isVisible() || !login->isEnabled() || !code ||
+            code->text() != "ABCD") {
+          return false;
+        }
+        Child<QPushButton>(login, kLoginButton)->click();
+        return true;
+      },
+      [&] {
+        QWidget* main = TopLevel(MainWindowLayout().name);
+        auto* log = Child<QPlainTextEdit>(main, kLogBox);
+        if (!main || !main->isVisible() || !main->isEnabled() || !log ||
+            !log->toPlainText().contains(
+                QString::fromStdString(std::string(product::kFeedbackAddress)))) {
+          return false;
+        }
+        restored["好友_自动杀虫"] =
+            Child<QCheckBox>(main, "好友_自动杀虫")->isChecked() ? "ticked" : "clear";
+        restored["自身_自动买种"] =
+            Child<QCheckBox>(main, "自身_自动买种")->isChecked() ? "ticked" : "clear";
+        restored["时间_个人间隔"] =
+            Child<UpDownBox>(main, "时间_个人间隔")->Editor()->text().toStdString();
+        restored["辅助_浇水目标"] = Child<QLineEdit>(main, "辅助_浇水目标")->text().toStdString();
+        restored["自身_种水设置"] =
+            Child<QComboBox>(main, "自身_种水设置")->currentText().toStdString();
+        restored["辅助_自动操作_小时"] =
+            Child<UpDownBox>(main, "辅助_自动操作_小时")->Editor()->text().toStdString();
+        restored["file"] = testing::ReadFileBytes(settings.Path());
+
+        Child<QCheckBox>(main, "好友_自动阳光")->click();
+        afterInput["好友_自动阳光"] = value("好友_自动阳光");
+        auto* combo = Child<QComboBox>(main, "自身_种水设置");
+        combo->setCurrentIndex(1);
+        emit combo->activated(1);
+        afterInput["自身_种水设置"] = value("自身_种水设置");
+        auto* target = Child<QLineEdit>(main, "辅助_送花目标");
+        target->setFocus();
+        for (const char* key : {"3", "4"}) {
+          QTest::keyClicks(target, key);
+          typedWrites.push_back(value("辅助_送花目标"));
+        }
+        afterInput["untouched"] = value("自身_自动摘取");
+        QTimer::singleShot(0, main, &QWidget::close);
+        return true;
+      },
+      [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return false;
+        box->button(QMessageBox::Yes)->click();
+        return true;
+      },
+  });
+
+  ProgramOptions options;
+  options.demo = true;
+  EXPECT_EQ(Run(options), 0);
+  ASSERT_TRUE(script.Finished()) << "stuck at stage " << script.Current();
+  EXPECT_EQ(restored, (std::map<std::string, std::string>{{"好友_自动杀虫", "clear"},
+                                                          {"自身_自动买种", "ticked"},
+                                                          {"时间_个人间隔", "15"},
+                                                          {"辅助_浇水目标", "20002"},
+                                                          {"自身_种水设置", "睡莲(水)"},
+                                                          {"辅助_自动操作_小时", "0"},
+                                                          {"file", stored}}));
+  EXPECT_EQ(afterInput,
+            (std::map<std::string, std::string>{
+                {"好友_自动阳光", "假"}, {"自身_种水设置", "1"}, {"untouched", "<absent>"}}));
+  EXPECT_EQ(typedWrites, (std::vector<std::string>{"3", "34"}));
 }
 
 TEST_F(ProgramWindowsTest, ClosingTheLoginWindowBeforeSigningInEndsTheProgram) {
