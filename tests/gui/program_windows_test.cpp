@@ -66,6 +66,14 @@ class WindowScript {
   QTimer timer_;
 };
 
+// A script stage: answers the exit question with yes once it is showing.
+bool AnswerExitQuestionYes() {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (!box) return false;
+  box->button(QMessageBox::Yes)->click();
+  return true;
+}
+
 class ProgramWindowsTest : public ::testing::Test {
  protected:
   ~ProgramWindowsTest() override { qApp->setStyleSheet({}); }
@@ -117,13 +125,7 @@ TEST_F(ProgramWindowsTest, DemoSignsInOpensTheMainWindowAndEndsOnTheConfirmedExi
         QTimer::singleShot(0, main, &QWidget::close);
         return true;
       },
-      // The exit question: yes.
-      [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return false;
-        box->button(QMessageBox::Yes)->click();
-        return true;
-      },
+      AnswerExitQuestionYes,
   });
 
   ProgramOptions options;
@@ -204,12 +206,7 @@ TEST_F(ProgramWindowsTest, StoredOptionsComeBackAndUserChangesAreStoredAtOnce) {
         QTimer::singleShot(0, main, &QWidget::close);
         return true;
       },
-      [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return false;
-        box->button(QMessageBox::Yes)->click();
-        return true;
-      },
+      AnswerExitQuestionYes,
   });
 
   ProgramOptions options;
