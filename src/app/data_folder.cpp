@@ -40,7 +40,7 @@ std::optional<std::filesystem::path> ResolveDataFolder(const std::optional<std::
     fs::path absolute = fs::absolute(fs::path(*homeOption), ec);
     return (ec ? fs::path(*homeOption) : absolute).lexically_normal();
   }
-  // The base directory specification: a relative XDG_DATA_HOME is invalid and ignored.
+  // XDG base directories: a relative XDG_DATA_HOME is invalid and ignored.
   if (const auto xdg = environment("XDG_DATA_HOME"); xdg && !xdg->empty()) {
     const fs::path base(*xdg);
     if (base.is_absolute()) return (base / kFolderName).lexically_normal();

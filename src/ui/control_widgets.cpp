@@ -123,7 +123,7 @@ void TabControl::Reposition(QWidget* page) {
   }
 }
 
-StatusBar::StatusBar(const std::vector<PartSpec>& parts, QWidget* parent) : QWidget(parent) {
+StatusBar::StatusBar(const std::vector<Cell>& parts, QWidget* parent) : QWidget(parent) {
   for (const auto& part : parts) {
     auto* cell = new QLabel(part.text, this);
     cell->setFrameStyle(QFrame::Panel | QFrame::Sunken);

@@ -69,11 +69,11 @@ class TabControl : public QTabWidget {
 class StatusBar : public QWidget {
   Q_OBJECT
  public:
-  struct PartSpec {
+  struct Cell {
     QString text;
     int width;  // -1: the rest of the bar
   };
-  StatusBar(const std::vector<PartSpec>& parts, QWidget* parent = nullptr);
+  StatusBar(const std::vector<Cell>& parts, QWidget* parent = nullptr);
   int PartCount() const { return static_cast<int>(cells_.size()); }
   QLabel* PartCell(int index) const;
   QString PartText(int index) const;

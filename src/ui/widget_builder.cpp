@@ -155,7 +155,7 @@ QWidget* MakeWidget(const ControlLayout& c) {
       return bar;
     }
     case ControlKind::StatusBar: {
-      std::vector<StatusBar::PartSpec> parts;
+      std::vector<StatusBar::Cell> parts;
       for (const auto& part : c.parts) parts.push_back({Q(part.text), part.width});
       return new StatusBar(parts);
     }
