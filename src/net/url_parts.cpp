@@ -15,10 +15,14 @@ std::size_t HostPortStart(std::string_view url) {
   return StartsWithIgnoreCase(url, kScheme) ? kScheme.size() : 0;
 }
 
-// The "host[:port]" piece: from its start up to the first "/" after it, or to the end.
+// Where the "host[:port]" piece ends: at the first "/" after its start (the path's
+// start), or npos when the URL has no path.
+std::size_t PathStart(std::string_view url) { return url.find('/', HostPortStart(url)); }
+
+// The "host[:port]" piece: from its start up to the path, or to the end.
 std::string_view HostPort(std::string_view url) {
   const std::size_t start = HostPortStart(url);
-  const std::size_t slash = url.find('/', start);
+  const std::size_t slash = PathStart(url);
   return url.substr(start,
                     slash == std::string_view::npos ? std::string_view::npos : slash - start);
 }
@@ -31,11 +35,8 @@ std::string UrlHost(const std::string& url) {
 }
 
 std::string UrlPath(const std::string& url) {
-  // The host is looked for from where it begins, so a host that also occurs inside the
-  // scheme (a server called "h" or "tp") is not found there.
-  const std::string lowerUrl = ToLowerAscii(url);
-  const std::size_t hostAt = lowerUrl.find(UrlHost(url), HostPortStart(url));
-  const std::size_t slash = url.find('/', hostAt);
+  // Looked for from where the host begins, so a "/" of the scheme never counts.
+  const std::size_t slash = PathStart(url);
   return slash == std::string::npos ? std::string("/") : url.substr(slash);
 }
 
