@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "text/gbk.h"
+#include "text/utf8.h"
 
 namespace floravin {
 namespace {

@@ -1,6 +1,7 @@
 #include "settings/ini_document.h"
 
 #include "text/gbk.h"
+#include "text/utf8.h"
 
 namespace floravin {
 namespace {

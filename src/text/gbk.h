@@ -10,7 +10,5 @@ namespace floravin {
 
 std::string GbkToUtf8(std::string_view gbk);
 std::string Utf8ToGbk(std::string_view utf8);
-// True when the bytes are well-formed UTF-8.
-bool IsValidUtf8(std::string_view bytes);
 
 }  // namespace floravin

@@ -5,7 +5,6 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "text/gbk.h"
 #include "text/unicode_escape.h"
 #include "text/utf8.h"
 

@@ -1,7 +1,5 @@
 #include "text/utf8.h"
 
-#include "text/gbk.h"
-
 namespace floravin {
 
 char32_t DecodeUtf8(std::string_view bytes, std::size_t& pos) {
@@ -47,6 +45,20 @@ char32_t DecodeUtf8(std::string_view bytes, std::size_t& pos) {
   }
   pos += length;
   return value;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    // A broken byte decodes as U+FFFD and moves one byte on; a U+FFFD that is written
+    // in the text moves three.
+    const std::size_t start = pos;
+    if (DecodeUtf8(bytes, pos) == kReplacementCharacter && pos == start + 1) return false;
+  }
+  return true;
 }
 
 void AppendUtf8(std::string& out, char32_t character) {

@@ -15,6 +15,9 @@ inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
 // pos must be below bytes.size().
 char32_t DecodeUtf8(std::string_view bytes, std::size_t& pos);
 
+// True when the bytes are well-formed UTF-8: DecodeUtf8 finds no broken byte in them.
+bool IsValidUtf8(std::string_view bytes);
+
 // Appends the UTF-8 form of a character; surrogates and values above U+10FFFF become U+FFFD.
 void AppendUtf8(std::string& out, char32_t character);
 

@@ -1,4 +1,5 @@
 #include "text/gbk.h"
+#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,10 @@ TEST(Gbk, Utf8Validation) {
   EXPECT_TRUE(IsValidUtf8("配置信息 abc"));
   EXPECT_FALSE(IsValidUtf8("\xC5\xE4\xD6\xC3"));  // 配置 in GBK
   EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));          // overlong
+  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));      // a surrogate
+  EXPECT_FALSE(IsValidUtf8("ab\xE4\xB8"));         // cut short at the end
+  EXPECT_TRUE(IsValidUtf8("a\xEF\xBF\xBD" "b"))   // U+FFFD written in the text
+      << "only a broken byte makes text invalid";
 }
 
 }  // namespace
