@@ -13,12 +13,6 @@
 namespace floravin {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 bool IsIpAddress(std::string_view host) {
   return !host.empty() && host.find_first_not_of("0123456789.") == std::string_view::npos;
 }
@@ -70,18 +64,18 @@ std::optional<Cookie> ReadSetCookie(std::string_view host, std::string_view text
   const std::size_t equals = pieces[0].find('=');
   if (equals == std::string::npos) return std::nullopt;
   Cookie cookie;
-  cookie.name = Trim(std::string_view(pieces[0]).substr(0, equals));
-  cookie.value = Trim(std::string_view(pieces[0]).substr(equals + 1));
+  cookie.name = TrimBlanks(std::string_view(pieces[0]).substr(0, equals));
+  cookie.value = TrimBlanks(std::string_view(pieces[0]).substr(equals + 1));
   if (cookie.name.empty()) return std::nullopt;
   cookie.domain = host;
   cookie.path = "/";
   std::optional<std::int64_t> maxAge;
   for (std::size_t i = 1; i < pieces.size(); ++i) {
-    const std::string_view piece = Trim(pieces[i]);
+    const std::string_view piece = TrimBlanks(pieces[i]);
     const std::size_t at = piece.find('=');
-    const std::string attribute = ToLowerAscii(Trim(piece.substr(0, at)));
+    const std::string attribute = ToLowerAscii(TrimBlanks(piece.substr(0, at)));
     const std::string_view value =
-        at == std::string_view::npos ? std::string_view() : Trim(piece.substr(at + 1));
+        at == std::string_view::npos ? std::string_view() : TrimBlanks(piece.substr(at + 1));
     if (attribute == "domain") {
       std::string domain = ToLowerAscii(value.starts_with('.') ? value.substr(1) : value);
       if (!MaySetCookieFor(host, domain)) return std::nullopt;
@@ -158,7 +152,7 @@ bool StoreSetCookie(const std::string& host, const std::string& setCookieText) {
 
 void StoreCookieHeader(const std::string& host, const std::string& cookieHeader) {
   for (const std::string& pair : Split(cookieHeader, ";"))
-    if (!Trim(pair).empty()) StoreSetCookie(host, std::string(Trim(pair)));
+    if (!TrimBlanks(pair).empty()) StoreSetCookie(host, std::string(TrimBlanks(pair)));
 }
 
 void ClearCookies() {

@@ -1,6 +1,7 @@
 #include "settings/ini_document.h"
 
 #include "text/gbk.h"
+#include "text/text_ops.h"
 #include "text/utf8.h"
 
 namespace floravin {
@@ -8,24 +9,17 @@ namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-std::string_view Trim(std::string_view s) {
-  const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 bool IsComment(std::string_view trimmed) {
   return !trimmed.empty() && (trimmed.front() == ';' || trimmed.front() == '#');
 }
 
 // The section name of a "[name]" line, if the line is one.
 std::optional<std::string_view> SectionOf(std::string_view text) {
-  const std::string_view t = Trim(text);
+  const std::string_view t = TrimBlanks(text);
   if (t.empty() || t.front() != '[') return std::nullopt;
   const auto close = t.find(']');
   if (close == std::string_view::npos) return std::nullopt;
-  return Trim(t.substr(1, close - 1));
+  return TrimBlanks(t.substr(1, close - 1));
 }
 
 struct KeyLine {
@@ -34,11 +28,11 @@ struct KeyLine {
 };
 
 std::optional<KeyLine> KeyOf(std::string_view text) {
-  const std::string_view t = Trim(text);
+  const std::string_view t = TrimBlanks(text);
   if (t.empty() || t.front() == '[' || IsComment(t)) return std::nullopt;
   const auto equals = t.find('=');
   if (equals == std::string_view::npos) return std::nullopt;
-  return KeyLine{Trim(t.substr(0, equals)), Trim(t.substr(equals + 1))};
+  return KeyLine{TrimBlanks(t.substr(0, equals)), TrimBlanks(t.substr(equals + 1))};
 }
 
 std::string DecodeValue(std::string_view stored) {
@@ -48,7 +42,7 @@ std::string DecodeValue(std::string_view stored) {
 }
 
 std::string EncodeValue(std::string_view value) {
-  const bool blankEnds = !value.empty() && (Trim(value).size() != value.size());
+  const bool blankEnds = !value.empty() && (TrimBlanks(value).size() != value.size());
   const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
   if (blankEnds || quoted) return "\"" + std::string(value) + "\"";
   return std::string(value);
@@ -61,7 +55,7 @@ bool HasLineBreakOrNul(std::string_view s) {
 }  // namespace
 
 bool IniDocument::IsStorableName(std::string_view name) {
-  return !name.empty() && !HasLineBreakOrNul(name) && Trim(name).size() == name.size() &&
+  return !name.empty() && !HasLineBreakOrNul(name) && TrimBlanks(name).size() == name.size() &&
          name.find('=') == std::string_view::npos && name.front() != '[' && !IsComment(name);
 }
 
@@ -128,7 +122,7 @@ std::string IniDocument::LineEnding() const {
 bool IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
   if (!IsStorableName(key) || !IsStorableValue(value) || section.empty() ||
       HasLineBreakOrNul(section) || section.find(']') != std::string_view::npos ||
-      Trim(section).size() != section.size())
+      TrimBlanks(section).size() != section.size())
     return false;
   const std::string newText = std::string(key) + "=" + EncodeValue(value);
   const std::string ending = LineEnding();
@@ -157,7 +151,7 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
       line.keepRaw = false;
       return true;
     }
-    if (block == kInFirstBlock && !Trim(line.text).empty()) insertAt = i + 1;
+    if (block == kInFirstBlock && !TrimBlanks(line.text).empty()) insertAt = i + 1;
   }
 
   std::vector<Line> added;

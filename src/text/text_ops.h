@@ -19,6 +19,8 @@ std::vector<std::string> Split(std::string_view text, std::string_view separator
 // Whole-number value of a text: leading blanks skipped, an optional sign, then digits;
 // a text without a number counts as 0; stops at the first other character.
 std::int64_t TextToInt(std::string_view text);
+// The text without the blanks (spaces and tabs) at its two ends.
+std::string_view TrimBlanks(std::string_view text);
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix);
 std::string ToLowerAscii(std::string_view text);
 std::string ToUpperAscii(std::string_view text);

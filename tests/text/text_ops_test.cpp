@@ -27,5 +27,12 @@ TEST(RemoveAndReplace, ActOnEveryOccurrence) {
   EXPECT_EQ(RemoveAll("\"小明\"", "\""), "小明");
 }
 
+TEST(TrimBlanks, DropsSpacesAndTabsAtBothEndsOnly) {
+  const std::pair<const char*, const char*> cases[] = {
+      {" \ta b\t ", "a b"}, {"ab", "ab"}, {" \t ", ""}, {"", ""}, {"\r\nx\n", "\r\nx\n"},
+  };
+  for (const auto& [text, trimmed] : cases) EXPECT_EQ(TrimBlanks(text), trimmed) << text;
+}
+
 }  // namespace
 }  // namespace floravin
