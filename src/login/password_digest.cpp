@@ -5,7 +5,7 @@
 #include <array>
 
 #include "text/text_ops.h"
-#include "text/utf8.h"
+#include "text/unicode_escape.h"
 
 namespace floravin {
 namespace {
@@ -36,19 +36,11 @@ std::string UpperHex(const Digest& digest) {
 }  // namespace
 
 std::string PasswordLoginBytes(std::string_view password) {
+  // The UTF-16 form holds each unit low byte first and ends in one zero unit.
+  const std::string units = ToUtf16(password);
   std::string bytes;
-  bytes.reserve(password.size());
-  for (std::size_t pos = 0; pos < password.size();) {
-    const char32_t character = DecodeUtf8(password, pos);
-    if (character >= 0x10000) {
-      // Outside the basic plane: a surrogate pair, each unit giving its low byte.
-      const char32_t v = character - 0x10000;
-      bytes += static_cast<char>((0xD800 + (v >> 10)) & 0xFF);
-      bytes += static_cast<char>((0xDC00 + (v & 0x3FF)) & 0xFF);
-    } else {
-      bytes += static_cast<char>(character & 0xFF);
-    }
-  }
+  bytes.reserve(units.size() / 2);
+  for (std::size_t i = 0; i + 2 < units.size(); i += 2) bytes += units[i];
   return bytes;
 }
 
