@@ -52,13 +52,11 @@ std::string SettingsFile::Read(std::string_view section, std::string_view key,
 
 bool SettingsFile::Write(std::string_view section, std::string_view key, std::string_view value) {
   std::lock_guard lock(WriteMutex());
-  const auto bytes = ReadBytes();
-  if (!bytes) return false;
-  IniDocument doc = IniDocument::FromBytes(*bytes);
-  if (!doc.Set(section, key, value)) return false;
+  std::optional<IniDocument> doc = TryLoad();
+  if (!doc || !doc->Set(section, key, value)) return false;
   std::error_code ec;
   std::filesystem::create_directories(path_.parent_path(), ec);
-  return WriteFileAtomically(path_, doc.ToBytes(), fault_);
+  return WriteFileAtomically(path_, doc->ToBytes(), fault_);
 }
 
 }  // namespace floravin
