@@ -4,7 +4,6 @@ namespace floravin {
 
 bool MemoryPasswordStore::Available() {
   std::lock_guard lock(mutex_);
-  ++checks_;
   return available_;
 }
 
@@ -31,11 +30,6 @@ bool MemoryPasswordStore::Clear() {
 std::optional<KeptPassword> MemoryPasswordStore::Contents() const {
   std::lock_guard lock(mutex_);
   return kept_;
-}
-
-int MemoryPasswordStore::AvailabilityChecks() const {
-  std::lock_guard lock(mutex_);
-  return checks_;
 }
 
 }  // namespace floravin

@@ -46,12 +46,10 @@ class MemoryPasswordStore final : public PasswordStore {
 
   // What the store holds, for tests to look at.
   std::optional<KeptPassword> Contents() const;
-  int AvailabilityChecks() const;
 
  private:
   mutable std::mutex mutex_;
   bool available_;
-  int checks_ = 0;
   std::optional<KeptPassword> kept_;
 };
 
