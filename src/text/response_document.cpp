@@ -111,20 +111,6 @@ class MemberCollector : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, M
 
 }  // namespace
 
-std::string ResponseDocument::Field(std::string_view name) const {
-  for (const Member& member : members_) {
-    if (member.name == name) return member.text;
-  }
-  return {};
-}
-
-std::vector<std::string> ResponseDocument::FieldNames() const {
-  std::vector<std::string> names;
-  names.reserve(members_.size());
-  for (const Member& member : members_) names.push_back(member.name);
-  return names;
-}
-
 ResponseDocument ParseResponse(std::string_view text) {
   return ParseResponseRaw(EscapeResponse(text));
 }
@@ -146,11 +132,17 @@ ResponseDocument ParseResponseRaw(std::string_view text) {
 }
 
 std::string ResponseField(const ResponseDocument& document, std::string_view name) {
-  return document.Field(name);
+  for (const ResponseDocument::Member& member : document.Members()) {
+    if (member.name == name) return member.text;
+  }
+  return {};
 }
 
 std::vector<std::string> ResponseFieldNames(const ResponseDocument& document) {
-  return document.FieldNames();
+  std::vector<std::string> names;
+  names.reserve(document.Members().size());
+  for (const ResponseDocument::Member& member : document.Members()) names.push_back(member.name);
+  return names;
 }
 
 }  // namespace floravin

@@ -24,11 +24,6 @@ class ResponseDocument {
   bool Empty() const { return members_.empty(); }
   const std::vector<Member>& Members() const { return members_; }
 
-  // The text of the first member with this name; empty text when there is none.
-  std::string Field(std::string_view name) const;
-  // The names of all members in the answer's order (a repeated name is listed each time).
-  std::vector<std::string> FieldNames() const;
-
  private:
   std::vector<Member> members_;
 };
@@ -48,7 +43,10 @@ ResponseDocument ParseResponseRaw(std::string_view text);
 //  - an object or array: compact JSON text, numbers as written, strings escaped as JSON
 //    requires, non-ASCII characters as they are;
 //  - an absent member: empty text.
+// With a repeated name, the first member of that name counts.
 std::string ResponseField(const ResponseDocument& document, std::string_view name);
+// The names of all top-level members in the answer's order (a repeated name is listed each
+// time).
 std::vector<std::string> ResponseFieldNames(const ResponseDocument& document);
 
 }  // namespace floravin
