@@ -34,10 +34,6 @@
 namespace floravin {
 namespace {
 
-// How long an ending program waits for work still on the network before the process ends
-// anyway.
-constexpr auto kGrace = std::chrono::milliseconds(1500);
-
 // Runs fn on the GUI thread: at once there, queued from anywhere else.
 template <typename Fn>
 void OnGuiThread(QObject* context, Fn&& fn) {
@@ -242,7 +238,7 @@ int RunWithWindows(const ProgramOptions& options, const WindowedEnvironment& env
     program.Start();
     exitCode = QApplication::exec();
     // The windows are gone; work still waiting on the network would hold up the end.
-    if (!program.WaitForTasks(kGrace) && environment.endProcess) {
+    if (!program.WaitForTasks(kEndingGrace) && environment.endProcess) {
       environment.endProcess(exitCode);
     }
   }

@@ -28,8 +28,6 @@
 namespace floravin {
 namespace {
 
-// How long finished runs wait for work still on the network before the process ends anyway.
-constexpr auto kGrace = std::chrono::milliseconds(1500);
 // How often waits look at the stop flag.
 constexpr auto kPoll = std::chrono::milliseconds(50);
 
@@ -177,7 +175,7 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
 
   // The end of the run: leave at once if work still hangs on the network.
   const auto finish = [&](int exitCode) {
-    if (!tasks.WaitIdleFor(kGrace) && env.endProcess) {
+    if (!tasks.WaitIdleFor(kEndingGrace) && env.endProcess) {
       env.out << std::flush;
       env.err << std::flush;
       env.endProcess(exitCode);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +16,10 @@
 #include "settings/server_settings.h"
 
 namespace floravin {
+
+// How long an ending program, window or headless, waits for work still on the network
+// before the process ends anyway.
+inline constexpr std::chrono::milliseconds kEndingGrace{1500};
 
 // The account that --demo signs in with, on the built-in server only. Its password is made
 // up afresh for every run and never stored anywhere but the demo world's login secret.
