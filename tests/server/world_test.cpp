@@ -5,33 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include "server/login_secret.h"
 #include "support/local_server.h"
+#include "support/temp_folder.h"
 
 namespace floravin::server {
 namespace {
-
-namespace fs = std::filesystem;
-
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() /
-            ("floravin-world-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
 
 class WorldTest : public ::testing::Test {
  protected:
@@ -168,8 +149,8 @@ TEST_F(WorldTest, InputNeverBecomesSql) {
 }
 
 TEST(WorldFile, SurvivesClosingAndReopening) {
-  TempFolder folder;
-  const std::string path = folder.File("world.db");
+  testing::TempFolder folder;
+  const std::string path = (folder.Path() / "world.db").string();
   ManualClock clock(test::DefaultServerTestTime());
   std::string cookie;
   {
@@ -204,8 +185,8 @@ TEST(WorldFile, SurvivesClosingAndReopening) {
 }
 
 TEST(WorldFile, CommittedChangesSurviveAKilledProcess) {
-  TempFolder folder;
-  const std::string path = folder.File("killed.db");
+  testing::TempFolder folder;
+  const std::string path = (folder.Path() / "killed.db").string();
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -230,8 +211,8 @@ TEST(WorldFile, CommittedChangesSurviveAKilledProcess) {
 }
 
 TEST(WorldFile, RefusesAWorldFromANewerServer) {
-  TempFolder folder;
-  const std::string path = folder.File("newer.db");
+  testing::TempFolder folder;
+  const std::string path = (folder.Path() / "newer.db").string();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   sqlite3_exec(db, "PRAGMA user_version = 999;", nullptr, nullptr, nullptr);
@@ -247,14 +228,10 @@ TEST(WorldFile, RefusesAWorldFromANewerServer) {
 }
 
 TEST(WorldFile, RefusesAFileThatIsNoDatabase) {
-  TempFolder folder;
-  const std::string path = folder.File("junk.db");
-  {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs("this is not a database, just some text that is long enough to matter", f);
-    std::fclose(f);
-  }
+  testing::TempFolder folder;
+  const std::string path = (folder.Path() / "junk.db").string();
+  testing::WriteFileBytes(path,
+                          "this is not a database, just some text that is long enough to matter");
   ManualClock clock;
   World world(clock);
   std::string error;
