@@ -5,6 +5,7 @@
 #include "gamedata/plant_shop_list.h"
 #include "net/http_client.h"
 #include "settings/window_settings.h"
+#include "text/unicode_escape.h"
 #include "ui/main_window_layout.h"
 
 namespace floravin {
@@ -17,16 +18,13 @@ void Step(Session& session, const std::function<void(Session&)>& step) {
 }  // namespace
 
 std::string AvatarAddress(const ServiceAddresses& addresses, std::string_view number) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string url = addresses.avatar + std::string(kAvatarPath);
   for (unsigned char c : number) {
     const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     if (plain) {
       url += static_cast<char>(c);
     } else {
-      url += '%';
-      url += kHex[c >> 4];
-      url += kHex[c & 15];
+      url += '%' + HexByte(c);
     }
   }
   return url;
