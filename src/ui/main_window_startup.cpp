@@ -3,6 +3,7 @@
 #include "app/product_info.h"
 #include "gamedata/plant_catalogue.h"
 #include "gamedata/plant_shop_list.h"
+#include "gamedata/player_profile.h"
 #include "net/http_client.h"
 #include "settings/window_settings.h"
 #include "text/unicode_escape.h"
@@ -79,7 +80,7 @@ void MainWindowStartup(Session& session, const StartupSteps& steps,
   if (ending()) return;
   // Whatever comes back is the picture; a failed request leaves the box empty.
   window.SetPicture(kAvatarPicture,
-                    HttpRequest(AvatarAddress(session.addresses, window.Text(kOwnNumberLabel))));
+                    HttpRequest(AvatarAddress(session.addresses, window.Text(kPlayerNumberLabel))));
   window.SetProgressValue(kOverallProgress, 3);
 
   log.LogActivity("正在初始化: 我的花园");

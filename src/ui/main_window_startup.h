@@ -15,8 +15,6 @@
 namespace floravin {
 
 inline constexpr std::string_view kAvatarPicture = "基础_个人头像";
-inline constexpr std::string_view kOwnNumberLabel = "基础_个人号码";
-inline constexpr std::string_view kOwnNameLabel = "基础_个人名称";
 inline constexpr std::string_view kStartTimeLabel = "显示_启动时间";
 inline constexpr std::string_view kAvatarPath = "/cgi/svr/face/getface?type=1&uin=";
 

@@ -7,6 +7,7 @@
 #include "app/scripted_dialogs.h"
 #include "app/session_host.h"
 #include "gamedata/plant_catalogue.h"
+#include "gamedata/player_profile.h"
 #include "log/activity_log.h"
 #include "settings/window_settings.h"
 #include "support/local_server.h"
@@ -96,8 +97,8 @@ TEST_F(MainWindowStartupTest, LoadsEverythingInOrderBehindTheBusyPanel) {
   steps.loadProfile = [&](Session& s) {
     seen.push_back("profile after " + Messages(s.log).back() + ", shop rows " +
                    std::to_string(s.window.RowCount("商店_植物商店")));
-    s.window.SetText(kOwnNumberLabel, "10001");
-    s.window.SetText(kOwnNameLabel, "花匠");
+    s.window.SetText(kPlayerNumberLabel, "10001");
+    s.window.SetText(kNicknameLabel, "花匠");
   };
   steps.fetchOwnGarden = [&](Session& s) {
     seen.push_back("garden after " + Messages(s.log).back() + ", progress " +
@@ -130,7 +131,7 @@ TEST_F(MainWindowStartupTest, LoadsEverythingInOrderBehindTheBusyPanel) {
 
 TEST_F(MainWindowStartupTest, TheAvatarComesFromTheAvatarServerForTheOwnNumber) {
   StartupSteps steps;
-  steps.loadProfile = [](Session& s) { s.window.SetText(kOwnNumberLabel, "10001"); };
+  steps.loadProfile = [](Session& s) { s.window.SetText(kPlayerNumberLabel, "10001"); };
   MainWindowStartup(host_.session(), steps, host_.startTick());
 
   const auto request = server_.requests().LastTo("/cgi/svr/face/getface");
