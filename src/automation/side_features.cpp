@@ -54,7 +54,7 @@ void WaterFriend(Session& session) {
   const GameAnswer answer = GameCall(session.addresses, "rosary0903_send",
                                      "frienduin=" + target + "&rosetype=37&benew0908=1");
   if (!answer.Succeeded()) return;
-  session.log.LogActivity("自动为 " + session.window.Text(kWaterTargetEdit) + " 浇水成功!");
+  session.log.LogActivity("自动为 " + target + " 浇水成功!");
 }
 
 void SendRoses(Session& session, std::string_view plantNumber, std::string_view count,
