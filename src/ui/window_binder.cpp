@@ -166,19 +166,18 @@ void WindowBinder::Connect(const std::string& name, QWidget* widget, ControlKind
                 report(ControlEvent::Clicked);
               });
       break;
-    case ControlKind::EditBox:
+    case ControlKind::EditBox: {
+      const auto typed = [this, name, report](const QString& text) {
+        state_.SetText(name, S(text));
+        report(ControlEvent::TextChanged);
+      };
       if (auto* box = qobject_cast<UpDownBox*>(widget)) {
-        connect(box, &QSpinBox::textChanged, this, [this, name, report](const QString& text) {
-          state_.SetText(name, S(text));
-          report(ControlEvent::TextChanged);
-        });
+        connect(box, &QSpinBox::textChanged, this, typed);
       } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-        connect(line, &QLineEdit::textChanged, this, [this, name, report](const QString& text) {
-          state_.SetText(name, S(text));
-          report(ControlEvent::TextChanged);
-        });
+        connect(line, &QLineEdit::textChanged, this, typed);
       }
       break;
+    }
     case ControlKind::ComboBox:
       connect(static_cast<QComboBox*>(widget), &QComboBox::activated, this,
               [this, name, report](int index) {
