@@ -49,7 +49,6 @@ class JsonArray {
   JsonArray& Text(std::string_view utf8);
   JsonArray& Object(const Answer& value);
   JsonArray& Raw(std::string json);
-  std::size_t Size() const { return items_.size(); }
   std::string Json() const;
 
  private:

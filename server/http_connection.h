@@ -35,7 +35,6 @@ class RecordingHttpServer : public httplib::Server {
   // Makes open connections finish: idle ones close at once, requests in progress end
   // after their answer. Call before stop().
   void BeginStop() { stopping_ = true; }
-  bool Stopping() const { return stopping_; }
   // Closes the bound socket of a server that is not going to listen after all (httplib
   // closes it only when listening ends).
   void CloseBoundSocket();

@@ -45,11 +45,6 @@ Statement& Statement::Bind(int index, std::string_view text) {
   return *this;
 }
 
-Statement& Statement::BindNull(int index) {
-  if (stmt_ != nullptr && sqlite3_bind_null(stmt_, index) != SQLITE_OK) failed_ = true;
-  return *this;
-}
-
 bool Statement::Step() {
   if (stmt_ == nullptr || failed_) return false;
   const int rc = sqlite3_step(stmt_);
@@ -64,13 +59,6 @@ bool Statement::Run() {
   return !failed_;
 }
 
-void Statement::Reset() {
-  if (stmt_ == nullptr) return;
-  sqlite3_reset(stmt_);
-  sqlite3_clear_bindings(stmt_);
-  failed_ = false;
-}
-
 std::int64_t Statement::Int(int column) const {
   return stmt_ == nullptr ? 0 : sqlite3_column_int64(stmt_, column);
 }
@@ -80,10 +68,6 @@ std::string Statement::Text(int column) const {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
   if (text == nullptr) return {};
   return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
-}
-
-bool Statement::IsNull(int column) const {
-  return stmt_ == nullptr || sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
 Database::~Database() { Close(); }
@@ -141,10 +125,6 @@ bool Database::Execute(std::string_view sql, std::string* error) {
 }
 
 Statement Database::Prepare(std::string_view sql) const { return Statement(db_, sql); }
-
-std::int64_t Database::LastInsertId() const {
-  return db_ == nullptr ? 0 : sqlite3_last_insert_rowid(db_);
-}
 
 int Database::Changes() const { return db_ == nullptr ? 0 : sqlite3_changes(db_); }
 

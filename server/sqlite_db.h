@@ -23,13 +23,10 @@ class Statement {
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
-  bool Valid() const { return stmt_ != nullptr; }
-
   // Parameters are numbered from 1, as in SQL "?1", "?2", ...
   Statement& Bind(int index, std::int64_t value);
   Statement& Bind(int index, std::string_view text);
   Statement& Bind(int index, const char* text) { return Bind(index, std::string_view(text)); }
-  Statement& BindNull(int index);
   // Binds each argument in turn from parameter 1.
   template <typename... Args>
   Statement& BindAll(const Args&... args) {
@@ -43,12 +40,10 @@ class Statement {
   // Runs a statement that returns no rows to its end; true on success.
   bool Run();
   bool Failed() const { return failed_; }
-  void Reset();
 
   // Columns are numbered from 0. A NULL reads as 0 or empty text.
   std::int64_t Int(int column) const;
   std::string Text(int column) const;
-  bool IsNull(int column) const;
 
  private:
   sqlite3* db_ = nullptr;
@@ -73,7 +68,6 @@ class Database {
   // Runs one or more statements without parameters (schema set-up); true on success.
   bool Execute(std::string_view sql, std::string* error = nullptr);
   Statement Prepare(std::string_view sql) const;
-  std::int64_t LastInsertId() const;
   int Changes() const;
   std::string LastError() const;
 
