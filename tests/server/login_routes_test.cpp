@@ -9,6 +9,7 @@
 #include "server/verify_picture.h"
 #include "server/world.h"
 #include "support/local_server.h"
+#include "text/text_ops.h"
 
 namespace floravin::test {
 namespace {
@@ -47,10 +48,6 @@ class Visitor {
   httplib::Client client_;
   std::string cookie_;
 };
-
-bool Has(const std::string& text, std::string_view phrase) {
-  return text.find(phrase) != std::string::npos;
-}
 
 std::uint32_t Le32(const std::string& bytes, std::size_t at) {
   std::uint32_t value = 0;
@@ -128,8 +125,8 @@ TEST_F(LoginRoutesTest, SuccessSetsTheLoginCookiesThatSignInGameCalls) {
   ASSERT_TRUE(visitor.FetchPicture());
   const auto result = visitor.Login("10001", PasswordDigest("rose123", "ABCD"), "abcd");
   ASSERT_TRUE(result);
-  EXPECT_TRUE(Has(result->body, "登陆成功"));
-  EXPECT_FALSE(Has(result->body, "请先登陆"));
+  EXPECT_TRUE(Contains(result->body, "登陆成功"));
+  EXPECT_FALSE(Contains(result->body, "请先登陆"));
   EXPECT_EQ(result->get_header_value("Content-Type"), "text/html; charset=utf-8");
   std::string cookies;
   for (std::size_t i = 0; i < result->get_header_value_count("Set-Cookie"); ++i) {
@@ -141,43 +138,43 @@ TEST_F(LoginRoutesTest, SuccessSetsTheLoginCookiesThatSignInGameCalls) {
 
 TEST_F(LoginRoutesTest, EachRefusalInItsSituation) {
   Visitor visitor(server_.BaseUrl());
-  EXPECT_TRUE(Has(visitor.SignIn("10001", "rose123", "ABCE"), "您输入的验证码有误"));
-  EXPECT_TRUE(Has(visitor.SignIn("10001", "rose124", "ABCD"), "您输入的密码有误"));
-  EXPECT_TRUE(Has(visitor.SignIn("10002", "rose123", "ABCD"), "您输入的帐号不正确"));
-  EXPECT_TRUE(Has(visitor.SignIn("abc", "rose123", "ABCD"), "您输入的帐号不正确"));
+  EXPECT_TRUE(Contains(visitor.SignIn("10001", "rose123", "ABCE"), "您输入的验证码有误"));
+  EXPECT_TRUE(Contains(visitor.SignIn("10001", "rose124", "ABCD"), "您输入的密码有误"));
+  EXPECT_TRUE(Contains(visitor.SignIn("10002", "rose123", "ABCD"), "您输入的帐号不正确"));
+  EXPECT_TRUE(Contains(visitor.SignIn("abc", "rose123", "ABCD"), "您输入的帐号不正确"));
 
   // Without a picture there is no code to type.
   Visitor stranger(server_.BaseUrl());
   const auto blind = stranger.Login("10001", PasswordDigest("rose123", "ABCD"), "ABCD");
   ASSERT_TRUE(blind);
-  EXPECT_TRUE(Has(blind->body, "您输入的验证码有误"));
+  EXPECT_TRUE(Contains(blind->body, "您输入的验证码有误"));
 
   auto account = *server_.world().FindAccount(10001);
   account.frozen = true;
   ASSERT_TRUE(server_.world().UpdateAccount(account));
-  EXPECT_TRUE(Has(visitor.SignIn("10001", "rose123", "ABCD"), "我们暂时冻结了该号码"));
-  EXPECT_TRUE(Has(visitor.SignIn("10001", "wrong", "ABCD"), "您输入的密码有误"))
+  EXPECT_TRUE(Contains(visitor.SignIn("10001", "rose123", "ABCD"), "我们暂时冻结了该号码"));
+  EXPECT_TRUE(Contains(visitor.SignIn("10001", "wrong", "ABCD"), "您输入的密码有误"))
       << "a frozen account tells nothing to a wrong password";
 
   account.frozen = false;
   account.needsActivation = true;
   ASSERT_TRUE(server_.world().UpdateAccount(account));
   const std::string activation = visitor.SignIn("10001", "rose123", "ABCD");
-  EXPECT_TRUE(Has(activation, "登陆成功"));
-  EXPECT_TRUE(Has(activation, "请先登陆"));
+  EXPECT_TRUE(Contains(activation, "登陆成功"));
+  EXPECT_TRUE(Contains(activation, "请先登陆"));
 
   server_.knobs().Busy("/login", 1);
-  EXPECT_TRUE(Has(visitor.SignIn("10001", "rose123", "ABCD"), "系统繁忙"));
+  EXPECT_TRUE(Contains(visitor.SignIn("10001", "rose123", "ABCD"), "系统繁忙"));
 }
 
 TEST_F(LoginRoutesTest, ACodeIsSpentByTheAttemptThatUsesIt) {
   Visitor visitor(server_.BaseUrl());
   ASSERT_TRUE(visitor.FetchPicture());
   const std::string digest = PasswordDigest("rose123", "ABCD");
-  EXPECT_TRUE(Has(visitor.Login("10001", "0000", "ABCD")->body, "您输入的密码有误"));
-  EXPECT_TRUE(Has(visitor.Login("10001", digest, "ABCD")->body, "您输入的验证码有误"));
+  EXPECT_TRUE(Contains(visitor.Login("10001", "0000", "ABCD")->body, "您输入的密码有误"));
+  EXPECT_TRUE(Contains(visitor.Login("10001", digest, "ABCD")->body, "您输入的验证码有误"));
   ASSERT_TRUE(visitor.FetchPicture());
-  EXPECT_TRUE(Has(visitor.Login("10001", digest, "ABCD")->body, "登陆成功"));
+  EXPECT_TRUE(Contains(visitor.Login("10001", digest, "ABCD")->body, "登陆成功"));
 }
 
 TEST(LoginRoutesRegister, UnknownNumberIsCreatedAtItsFirstLoginOnlyWhenAsked) {
@@ -186,20 +183,20 @@ TEST(LoginRoutesRegister, UnknownNumberIsCreatedAtItsFirstLoginOnlyWhenAsked) {
   {
     LocalServer closed(options);
     Visitor visitor(closed.BaseUrl());
-    EXPECT_TRUE(Has(visitor.SignIn("30003", "lily", "ABCD"), "您输入的帐号不正确"));
+    EXPECT_TRUE(Contains(visitor.SignIn("30003", "lily", "ABCD"), "您输入的帐号不正确"));
     EXPECT_FALSE(closed.world().FindAccount(30003));
   }
   options.registerOnLogin = true;
   LocalServer open(options);
   Visitor visitor(open.BaseUrl());
-  EXPECT_TRUE(Has(visitor.SignIn("30003", "lily", "ABCD"), "登陆成功"));
+  EXPECT_TRUE(Contains(visitor.SignIn("30003", "lily", "ABCD"), "登陆成功"));
   const auto account = open.world().FindAccount(30003);
   ASSERT_TRUE(account);
   EXPECT_FALSE(account->nickname.empty());
   // Once the account has a password, it is checked.
   ASSERT_TRUE(open.world().SetPassword(30003, "lily"));
-  EXPECT_TRUE(Has(visitor.SignIn("30003", "lily", "ABCD"), "登陆成功"));
-  EXPECT_TRUE(Has(visitor.SignIn("30003", "rose", "ABCD"), "您输入的密码有误"));
+  EXPECT_TRUE(Contains(visitor.SignIn("30003", "lily", "ABCD"), "登陆成功"));
+  EXPECT_TRUE(Contains(visitor.SignIn("30003", "rose", "ABCD"), "您输入的密码有误"));
 }
 
 }  // namespace
