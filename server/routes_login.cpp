@@ -46,8 +46,7 @@ void Login(WebCall& call, WebReply& reply) {
 
   // The code shown to this caller, spent by this attempt whatever its outcome.
   const std::string token = call.Cookie(kVerifyCookie);
-  const auto shown = token.empty() ? std::nullopt : world.VerificationCode(token);
-  if (!token.empty()) world.EndVerification(token);
+  const auto shown = token.empty() ? std::nullopt : world.TakeVerification(token);
   const std::string typed = call.form.Get("verifycode");
   if (!shown || typed.empty() || ToUpperAscii(typed) != ToUpperAscii(*shown)) {
     reply.body = LoginPage(kWrongCodeText);

@@ -266,10 +266,16 @@ std::optional<std::string> World::VerificationCode(std::string_view token) const
   return code;
 }
 
-void World::EndVerification(std::string_view token) {
-  Transaction([&](Database& db) {
+std::optional<std::string> World::TakeVerification(std::string_view token) {
+  std::optional<std::string> code;
+  const bool taken = Transaction([&](Database& db) {
+    Statement query = db.Prepare("SELECT code FROM verifications WHERE token = ?1");
+    query.Bind(1, token);
+    if (query.Step()) code = query.Text(0);
     return db.Prepare("DELETE FROM verifications WHERE token = ?1").BindAll(token).Run();
   });
+  if (!taken) return std::nullopt;
+  return code;
 }
 
 bool World::Transaction(const std::function<bool(Database&)>& work) {

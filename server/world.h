@@ -98,7 +98,9 @@ class World {
   // "verifysession" cookie carries.
   std::string StartVerification(std::string_view code);
   std::optional<std::string> VerificationCode(std::string_view token) const;
-  void EndVerification(std::string_view token);
+  // The code behind token, forgotten in the same transaction: of several logins that arrive
+  // at once with one token, only one gets the code.
+  std::optional<std::string> TakeVerification(std::string_view token);
 
   // --- Access for game features
   // Runs work in one transaction under the world's lock: committed when it returns true,

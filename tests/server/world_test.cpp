@@ -115,8 +115,10 @@ TEST_F(WorldTest, VerificationCodesAreForgottenAfterAnHour) {
   const std::string later = world_.StartVerification("WXYZ");
   EXPECT_FALSE(world_.VerificationCode(token)) << "expired code dropped";
   EXPECT_EQ(world_.VerificationCode(later), "WXYZ");
-  world_.EndVerification(later);
+  EXPECT_EQ(world_.TakeVerification(later), "WXYZ");
   EXPECT_FALSE(world_.VerificationCode(later));
+  EXPECT_FALSE(world_.TakeVerification(later))
+      << "a code is spent by the first login that takes it";
 }
 
 TEST_F(WorldTest, FailedTransactionChangesNothing) {
