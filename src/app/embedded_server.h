@@ -25,16 +25,16 @@ class EmbeddedServer {
 };
 
 struct EmbeddedServerRequest {
-  std::filesystem::path worldFile;  // the world's SQLite file; created when missing
-  bool registerOnLogin = true;      // an unknown number becomes a new player at its first login
-  std::string fixedCode;            // every verification picture shows this code, when set
+  std::filesystem::path worldFile{};  // the world's SQLite file; created when missing
+  bool registerOnLogin = true;        // an unknown number becomes a new player at its first login
+  std::string fixedCode{};            // every verification picture shows this code, when set
   struct Account {
     std::int64_t number = 0;
     std::string password;
     std::string nickname;
   };
   // Created before serving when missing; an existing one gets this password.
-  std::optional<Account> account;
+  std::optional<Account> account{};
 };
 
 // Starts a server on 127.0.0.1 (a free port); null with a reason in error when it cannot.
