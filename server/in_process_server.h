@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/embedded_server.h"
+#include "base/embedded_server.h"
 
 namespace floravin::server {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "server/answer.h"
 #include "server/form_fields.h"
 #include "server/request_record.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/clock.h"
+#include "base/clock.h"
 
 namespace floravin::server {
 

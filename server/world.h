@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "server/sqlite_db.h"
 
 // The game world of the local server: accounts, login sessions and every player's game

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "ui/window_state.h"
+#include "base/window_state.h"
 
 // The banners at the top of the login window (显示_顶部Logo) and the main window
 // (显示_顶部广告): carried pictures, written into the data folder and shown from there.

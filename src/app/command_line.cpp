@@ -4,7 +4,7 @@
 #include <map>
 #include <string_view>
 
-#include "app/service_addresses.h"
+#include "base/service_addresses.h"
 
 namespace floravin {
 namespace {

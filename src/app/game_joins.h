@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/session.h"
+#include "base/session.h"
 #include "ui/main_window_startup.h"
 
 // Where the program's game work joins the start-up and the work cycle. Both the window and

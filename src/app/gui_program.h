@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "app/command_line.h"
-#include "app/embedded_server.h"
-#include "app/shell_opener.h"
+#include "base/embedded_server.h"
+#include "base/shell_opener.h"
 
 namespace floravin {
 

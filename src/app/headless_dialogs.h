@@ -3,7 +3,7 @@
 #include <iosfwd>
 #include <mutex>
 
-#include "app/user_dialogs.h"
+#include "base/user_dialogs.h"
 
 namespace floravin {
 

@@ -13,16 +13,16 @@
 
 #include "app/game_joins.h"
 #include "app/headless_dialogs.h"
-#include "app/program_control.h"
+#include "base/program_control.h"
 #include "app/program_setup.h"
-#include "app/session_host.h"
-#include "app/task_runner.h"
+#include "ui/session_host.h"
+#include "base/task_runner.h"
 #include "login/login_controller.h"
 #include "login/login_window_layout.h"
 #include "login/password_store.h"
 #include "settings/atomic_file.h"
 #include "text/text_ops.h"
-#include "ui/control_layout.h"
+#include "base/control_layout.h"
 #include "ui/main_window_startup.h"
 
 namespace floravin {

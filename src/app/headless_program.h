@@ -4,10 +4,10 @@
 #include <functional>
 #include <iosfwd>
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "app/command_line.h"
 #include "app/data_folder.h"
-#include "app/embedded_server.h"
+#include "base/embedded_server.h"
 
 namespace floravin {
 

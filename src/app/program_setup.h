@@ -10,8 +10,8 @@
 
 #include "app/command_line.h"
 #include "app/data_folder.h"
-#include "app/embedded_server.h"
-#include "app/service_addresses.h"
+#include "base/embedded_server.h"
+#include "base/service_addresses.h"
 #include "settings/settings_file.h"
 #include "settings/server_settings.h"
 

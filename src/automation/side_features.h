@@ -3,12 +3,14 @@
 #include <string>
 #include <string_view>
 
-#include "app/session.h"
+#include "base/session.h"
+#include "gamedata/rose_sending.h"
 
 // The game's daily extras: shaking the flower tree, digging for treasure, collecting the
 // membership gifts, watering one chosen friend, and sending the user's roses to one chosen
-// account. Each is a short exchange with the game server with at most one log line per
-// request; none retries, and a failure never stops the next request or extra.
+// account (gamedata/rose_sending.h, as the profile load sends them). Each is a short
+// exchange with the game server with at most one log line per request; none retries, and a
+// failure never stops the next request or extra.
 namespace floravin {
 
 inline constexpr std::string_view kShakeTreeBox = "辅助_自动摇花";
@@ -16,8 +18,6 @@ inline constexpr std::string_view kDigTreasureBox = "辅助_自动挖宝";
 inline constexpr std::string_view kCollectGiftsBox = "辅助_领取礼包";
 inline constexpr std::string_view kWaterFriendBox = "辅助_自动浇水";
 inline constexpr std::string_view kWaterTargetEdit = "辅助_浇水目标";
-inline constexpr std::string_view kSendRosesBox = "辅助_自动送花";
-inline constexpr std::string_view kRoseTargetEdit = "辅助_送花目标";
 
 // The four extras that end every friend sweep, in this order, each only while its box is
 // ticked (every box is read just before its extra): ShakeTree, DigTreasure, CollectGifts,
@@ -37,11 +37,5 @@ void CollectGifts(Session& session);
 // Waters the garden of the account in 辅助_浇水目标; a success logs
 // "自动为 " + target + " 浇水成功!".
 void WaterFriend(Session& session);
-
-// Sends count roses of plant plantNumber from the warehouse to the account target in one
-// request. Logs "赠送 " + name + " 给 " + target + " " + count + " 朵!" on success and
-// "赠送玫瑰给 " + target + " 失败!" otherwise.
-void SendRoses(Session& session, std::string_view plantNumber, std::string_view count,
-               std::string_view target);
 
 }  // namespace floravin

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gamedata/plant_catalogue.h"
+#include "log/activity_log.h"
 #include "net/game_call.h"
 
 namespace floravin {

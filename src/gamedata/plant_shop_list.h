@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "gamedata/plant_catalogue.h"
-#include "ui/window_state.h"
+#include "base/window_state.h"
 
 namespace floravin {
 

@@ -4,9 +4,10 @@
 #include <limits>
 #include <string>
 
-#include "automation/side_features.h"
 #include "gamedata/level_thresholds.h"
 #include "gamedata/plant_catalogue.h"
+#include "gamedata/rose_sending.h"
+#include "log/activity_log.h"
 #include "log/diagnostic_trace.h"
 #include "net/game_call.h"
 #include "text/text_ops.h"

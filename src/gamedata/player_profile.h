@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/session.h"
+#include "base/session.h"
 
 // The signed-in player's profile: number, nickname, gold, experience and charm with their
 // levels, next-level figures and percentages, the warehouse of harvested goods and the seed

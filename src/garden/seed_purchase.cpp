@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "log/activity_log.h"
 #include "net/game_call.h"
 #include "text/text_ops.h"
 

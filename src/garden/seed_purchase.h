@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/session.h"
+#include "base/session.h"
 
 namespace floravin {
 

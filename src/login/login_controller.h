@@ -5,13 +5,13 @@
 #include <mutex>
 #include <string>
 
-#include "app/service_addresses.h"
-#include "app/task_runner.h"
-#include "app/user_dialogs.h"
+#include "base/service_addresses.h"
+#include "base/task_runner.h"
+#include "base/user_dialogs.h"
 #include "login/password_store.h"
 #include "settings/settings_file.h"
-#include "ui/control_input.h"
-#include "ui/window_state.h"
+#include "base/control_input.h"
+#include "base/window_state.h"
 
 namespace floravin {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/user_dialogs.h"
-#include "ui/window_state.h"
+#include "base/user_dialogs.h"
+#include "base/window_state.h"
 
 // The login request to the web-login server: the form, the reading of its answer, and the
 // request itself with the warnings it shows.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/product_info.h"
+#include "base/product_info.h"
 
 namespace floravin {
 namespace {

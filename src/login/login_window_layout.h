@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "ui/control_layout.h"
+#include "base/control_layout.h"
 
 namespace floravin {
 

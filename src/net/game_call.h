@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/service_addresses.h"
+#include "base/service_addresses.h"
 #include "net/game_answer.h"
 
 // One call to the game server: a form POST under /cgi-bin/ whose body always begins with

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/service_addresses.h"
+#include "base/service_addresses.h"
 #include "settings/settings_file.h"
 
 // The addresses of the outside services, kept in the settings file's section 服务器 so that a

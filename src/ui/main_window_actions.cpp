@@ -1,6 +1,6 @@
 #include "ui/main_window_actions.h"
 
-#include "app/product_info.h"
+#include "base/product_info.h"
 #include "ui/main_window_layout.h"
 
 namespace floravin {

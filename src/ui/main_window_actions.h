@@ -3,10 +3,10 @@
 #include <functional>
 #include <string>
 
-#include "app/shell_opener.h"
-#include "app/user_dialogs.h"
+#include "base/shell_opener.h"
+#include "base/user_dialogs.h"
 #include "log/activity_log.h"
-#include "ui/window_state.h"
+#include "base/window_state.h"
 
 // The main window's own handlers, as far as they are decisions and not drawing: the window
 // calls these and carries out what they answer.

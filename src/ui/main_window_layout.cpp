@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "app/product_info.h"
+#include "base/product_info.h"
 
 namespace floravin {
 namespace {

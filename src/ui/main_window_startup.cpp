@@ -1,9 +1,10 @@
 #include "ui/main_window_startup.h"
 
-#include "app/product_info.h"
+#include "base/product_info.h"
 #include "gamedata/plant_catalogue.h"
 #include "gamedata/plant_shop_list.h"
 #include "gamedata/player_profile.h"
+#include "log/activity_log.h"
 #include "net/http_client.h"
 #include "settings/window_settings.h"
 #include "text/unicode_escape.h"

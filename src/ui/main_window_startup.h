@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/service_addresses.h"
-#include "app/session.h"
+#include "base/service_addresses.h"
+#include "base/session.h"
 
 // What happens when the main window opens after a successful login: the window shows at
 // once and a task loads the game data in a fixed order, each step announced in the log,

@@ -6,14 +6,14 @@
 #include <filesystem>
 
 #include "app/banners.h"
-#include "app/scripted_dialogs.h"
-#include "app/task_runner.h"
+#include "support/scripted_dialogs.h"
+#include "base/task_runner.h"
 #include "login/login_controller.h"
 #include "login/login_window_layout.h"
 #include "resources/carried_data.h"
 #include "support/local_server.h"
 #include "support/temp_folder.h"
-#include "ui/control_layout.h"
+#include "base/control_layout.h"
 #include "ui/main_window_layout.h"
 
 namespace floravin {

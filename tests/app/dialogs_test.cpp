@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/headless_dialogs.h"
-#include "app/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 
 namespace floravin {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell_opener.h"
+#include "base/shell_opener.h"
 
 namespace floravin::testing {
 

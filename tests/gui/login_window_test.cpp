@@ -1,4 +1,4 @@
-#include "login/login_window.h"
+#include "gui/login_window.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "gui_test_helpers.h"
 #include "login/login_window_layout.h"
-#include "ui/control_widgets.h"
+#include "gui/control_widgets.h"
 
 namespace floravin {
 namespace {

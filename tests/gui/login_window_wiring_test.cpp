@@ -1,6 +1,6 @@
 // The login window wired to its controller, driven like a user would, against the local
 // game server.
-#include "login/login_window_wiring.h"
+#include "gui/login_window_wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +10,17 @@
 #include <QTest>
 #include <atomic>
 
-#include "app/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "gui_test_helpers.h"
 #include "login/login_controller.h"
-#include "login/login_window.h"
+#include "gui/login_window.h"
 #include "login/login_window_layout.h"
 #include "net/cookie_jar.h"
 #include "settings/window_settings.h"
 #include "support/local_server.h"
 #include "support/temp_folder.h"
-#include "ui/control_layout.h"
-#include "ui/control_widgets.h"
+#include "base/control_layout.h"
+#include "gui/control_widgets.h"
 
 namespace floravin {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/main_window.h"
+#include "gui/main_window.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,10 @@
 #include <QTreeWidget>
 #include <thread>
 
-#include "app/product_info.h"
-#include "app/scripted_dialogs.h"
+#include "base/product_info.h"
+#include "support/scripted_dialogs.h"
 #include "gui_test_helpers.h"
-#include "ui/control_widgets.h"
+#include "gui/control_widgets.h"
 #include "ui/main_window_layout.h"
 
 namespace floravin {

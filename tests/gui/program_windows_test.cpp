@@ -17,7 +17,7 @@
 #include <map>
 
 #include "app/carried_files.h"
-#include "app/product_info.h"
+#include "base/product_info.h"
 #include "gui_test_helpers.h"
 #include "login/login_window_layout.h"
 #include "server/in_process_server.h"
@@ -25,7 +25,7 @@
 #include "support/local_server.h"
 #include "support/temp_folder.h"
 #include "ui/main_window_layout.h"
-#include "ui/control_widgets.h"
+#include "gui/control_widgets.h"
 #include "ui/main_window_startup.h"
 
 namespace floravin {

@@ -1,4 +1,4 @@
-#include "ui/qt_user_dialogs.h"
+#include "gui/qt_user_dialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -16,12 +16,12 @@
 #include <QStyle>
 #include <QTest>
 
-#include "app/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "log/activity_log.h"
-#include "login/login_window.h"
+#include "gui/login_window.h"
 #include "login/login_window_layout.h"
-#include "ui/control_widgets.h"
-#include "ui/main_window.h"
+#include "gui/control_widgets.h"
+#include "gui/main_window.h"
 #include "ui/main_window_layout.h"
 
 namespace floravin {

@@ -6,13 +6,13 @@
 #include <chrono>
 #include <string>
 
-#include "app/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "login/login_window_layout.h"
 #include "net/cookie_jar.h"
 #include "settings/window_settings.h"
 #include "support/local_server.h"
 #include "support/temp_folder.h"
-#include "ui/control_layout.h"
+#include "base/control_layout.h"
 
 namespace floravin {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "login/login_request.h"
 #include "login/password_digest.h"
 #include "net/cookie_jar.h"

@@ -3,7 +3,7 @@
 #include "net/cookie_jar.h"
 #include "net/http_client.h"
 #include "text/text_ops.h"
-#include "ui/control_layout.h"
+#include "base/control_layout.h"
 #include "ui/main_window_layout.h"
 
 namespace floravin::test {

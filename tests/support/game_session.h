@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "app/clock.h"
-#include "app/program_control.h"
-#include "app/scripted_dialogs.h"
-#include "app/session.h"
-#include "app/task_runner.h"
+#include "base/clock.h"
+#include "base/program_control.h"
+#include "support/scripted_dialogs.h"
+#include "base/session.h"
+#include "base/task_runner.h"
 #include "log/activity_log.h"
 #include "settings/settings_file.h"
 #include "support/local_server.h"
 #include "support/temp_folder.h"
-#include "ui/window_state.h"
+#include "base/window_state.h"
 
 // A signed-in game session against a live local game server, for tests of game work:
 // the main window's state as first built, a log on a fixed clock, scripted boxes, a program

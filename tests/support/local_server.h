@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "server/local_game_server.h"
 
 // A live local game server for tests, on 127.0.0.1 with a free port, an in-memory world

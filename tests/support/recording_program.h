@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/program_control.h"
+#include "base/program_control.h"
 
 namespace floravin::testing {
 

@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "ui/program_font.h"
+#include "gui/program_font.h"
 
 // GUI tests run with one QApplication on the offscreen platform, created before any test.
 int main(int argc, char** argv) {

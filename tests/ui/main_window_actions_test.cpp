@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/product_info.h"
-#include "app/scripted_dialogs.h"
+#include "base/product_info.h"
+#include "support/scripted_dialogs.h"
 #include "ui/main_window_layout.h"
 
 namespace floravin {

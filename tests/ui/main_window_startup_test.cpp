@@ -4,8 +4,8 @@
 
 #include <mutex>
 
-#include "app/scripted_dialogs.h"
-#include "app/session_host.h"
+#include "support/scripted_dialogs.h"
+#include "ui/session_host.h"
 #include "gamedata/plant_catalogue.h"
 #include "gamedata/player_profile.h"
 #include "log/activity_log.h"

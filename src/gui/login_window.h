@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <string_view>
+
+#include "gui/window_binder.h"
+#include "base/window_state.h"
+
+namespace floravin {
+
+// The login window: the controls of LoginWindowLayout() bound to the login window's own
+// WindowState (not the main window's). Its behaviour is hooked by control name on Binder():
+// the login button, the code box's keystrokes, the picture's double click, the two check
+// boxes. Always on top while the state's WindowState::kAlwaysOnTop is checked.
+//
+// Construct it on the GUI thread after FillInitialState(LoginWindowLayout(), state); it is
+// not shown until show() is called. The state must outlive the window.
+class LoginWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit LoginWindow(WindowState& state, QWidget* parent = nullptr);
+  ~LoginWindow() override;
+
+  WindowBinder& Binder() { return *binder_; }
+  QWidget* Control(std::string_view name) const { return binder_->Widget(name); }
+
+ private:
+  std::unique_ptr<WindowBinder> binder_;
+};
+
+}  // namespace floravin

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include "base/user_dialogs.h"
+
+namespace floravin {
+
+// Message, question, number and report boxes as Qt dialogs, modal to a parent window. Create
+// it on the GUI thread. Called on the GUI thread, a box runs at once; called on another
+// thread, the box runs on the GUI thread and the caller waits for the answer (so the GUI
+// thread must never wait for that caller).
+class QtUserDialogs : public QObject, public UserDialogs {
+  Q_OBJECT
+ public:
+  explicit QtUserDialogs(QWidget* parentWindow = nullptr);
+  // The window the boxes belong to (null: none).
+  void SetParentWindow(QWidget* window);
+
+  void Message(const std::string& text, const std::string& title = {},
+               BoxIcon icon = BoxIcon::None) override;
+  bool AskYesNo(const std::string& text, const std::string& title) override;
+  std::optional<std::string> AskNumber(const std::string& prompt, const std::string& title,
+                                       const std::string& initial) override;
+  void ShowReport(const std::string& title, const std::string& text) override;
+
+ private:
+  template <typename Fn>
+  void OnGuiThread(Fn&& fn);
+
+  QPointer<QWidget> parentWindow_;
+};
+
+}  // namespace floravin

@@ -1,0 +1,463 @@
+#include "gui/window_binder.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+#include <mutex>
+
+#include "gui/control_widgets.h"
+
+namespace floravin {
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+std::string S(const QString& text) { return text.toStdString(); }
+
+constexpr int kIndexRole = Qt::UserRole;
+constexpr int kValueRole = Qt::UserRole + 1;
+
+// Keeps a view's scroll position across a redraw.
+class ScrollKeeper {
+ public:
+  explicit ScrollKeeper(QAbstractItemView* view)
+      : view_(view),
+        vertical_(view->verticalScrollBar()->value()),
+        horizontal_(view->horizontalScrollBar()->value()) {}
+  ~ScrollKeeper() {
+    view_->verticalScrollBar()->setValue(vertical_);
+    view_->horizontalScrollBar()->setValue(horizontal_);
+  }
+
+ private:
+  QAbstractItemView* view_;
+  int vertical_;
+  int horizontal_;
+};
+
+// Selects item (or nothing) without moving the current item, so the view does not scroll.
+void SelectQuietly(QTreeWidget* view, QTreeWidgetItem* item) {
+  QItemSelectionModel* model = view->selectionModel();
+  if (!item) {
+    model->clearSelection();
+    return;
+  }
+  const QModelIndex index = view->indexFromItem(item);
+  model->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+int SelectedRow(QTreeWidget* list) {
+  const auto selected = list->selectedItems();
+  return selected.isEmpty() ? -1 : list->indexOfTopLevelItem(selected.front());
+}
+
+int SelectedTreeIndex(QTreeWidget* tree) {
+  const auto selected = tree->selectedItems();
+  return selected.isEmpty() ? -1 : selected.front()->data(0, kIndexRole).toInt();
+}
+
+void SetRowTexts(QTreeWidgetItem* item, const TableRow& row, int columns) {
+  for (int column = 0; column < columns; ++column) {
+    const auto c = static_cast<std::size_t>(column);
+    const QString text = c < row.size() ? Q(row[c]) : QString();
+    if (item->text(column) != text) item->setText(column, text);
+  }
+}
+
+bool IsPrefix(const std::vector<TreeItem>& prefix, const std::vector<TreeItem>& whole) {
+  return prefix.size() <= whole.size() && std::equal(prefix.begin(), prefix.end(), whole.begin());
+}
+
+}  // namespace
+
+struct WindowBinder::Inbox {
+  std::mutex mutex;
+  std::set<std::string, std::less<>> dirty;
+  bool scheduled = false;
+  WindowBinder* receiver = nullptr;
+};
+
+WindowBinder::WindowBinder(QWidget* window, ControlWidgets widgets, WindowState& state,
+                           QObject* parent)
+    : QObject(parent),
+      window_(window),
+      widgets_(std::move(widgets)),
+      state_(state),
+      inbox_(std::make_shared<Inbox>()) {
+  inbox_->receiver = this;
+  for (const auto& [name, widget] : widgets_) {
+    if (const auto kind = KindOf(widget)) Connect(name, widget, *kind);
+  }
+  // Changes may come from any thread: mark the control, and have the GUI thread redraw
+  // all marked controls once per pass of its event loop.
+  subscription_ = state_.Subscribe([inbox = inbox_](const std::string& name) {
+    std::lock_guard lock(inbox->mutex);
+    if (!inbox->receiver) return;
+    inbox->dirty.insert(name);
+    if (inbox->scheduled) return;
+    inbox->scheduled = true;
+    WindowBinder* receiver = inbox->receiver;
+    QMetaObject::invokeMethod(
+        receiver, [receiver] { receiver->RefreshPending(); }, Qt::QueuedConnection);
+  });
+  for (const auto& [name, widget] : widgets_)
+    if (state_.Has(name)) Refresh(name);
+  for (auto name : {WindowState::kWindow, WindowState::kAlwaysOnTop})
+    if (state_.Has(name)) RefreshWindow(std::string(name));
+}
+
+WindowBinder::~WindowBinder() {
+  {
+    std::lock_guard lock(inbox_->mutex);
+    inbox_->receiver = nullptr;
+  }
+  state_.Unsubscribe(subscription_);
+}
+
+void WindowBinder::On(std::string_view control, ControlEvent event, Handler handler) {
+  auto it = handlers_.find(control);
+  if (it == handlers_.end())
+    it = handlers_.emplace(std::string(control), decltype(it->second){}).first;
+  it->second[event].push_back(std::move(handler));
+}
+
+void WindowBinder::OnAny(Handler handler) { anyHandlers_.push_back(std::move(handler)); }
+
+QWidget* WindowBinder::Widget(std::string_view control) const {
+  auto it = widgets_.find(control);
+  return it == widgets_.end() ? nullptr : it->second;
+}
+
+void WindowBinder::Report(const ControlInput& input) {
+  emit userInput(Q(input.control), input.event, input.x, input.y);
+  const auto any = anyHandlers_;
+  for (const auto& handler : any) handler(input);
+  auto it = handlers_.find(input.control);
+  if (it == handlers_.end()) return;
+  auto forEvent = it->second.find(input.event);
+  if (forEvent == it->second.end()) return;
+  const auto handlers = forEvent->second;
+  for (const auto& handler : handlers) handler(input);
+}
+
+void WindowBinder::Connect(const std::string& name, QWidget* widget, ControlKind kind) {
+  auto report = [this, name](ControlEvent event, int x = 0, int y = 0) {
+    Report(ControlInput{name, event, x, y});
+  };
+  switch (kind) {
+    case ControlKind::Button:
+      connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this,
+              [report] { report(ControlEvent::Clicked); });
+      break;
+    case ControlKind::CheckBox:
+      connect(static_cast<QCheckBox*>(widget), &QCheckBox::clicked, this,
+              [this, name, report](bool checked) {
+                state_.SetChecked(name, checked);
+                report(ControlEvent::Clicked);
+              });
+      break;
+    case ControlKind::EditBox: {
+      const auto typed = [this, name, report](const QString& text) {
+        state_.SetText(name, S(text));
+        report(ControlEvent::TextChanged);
+      };
+      if (auto* box = qobject_cast<UpDownBox*>(widget)) {
+        connect(box, &QSpinBox::textChanged, this, typed);
+      } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        connect(line, &QLineEdit::textChanged, this, typed);
+      }
+      break;
+    }
+    case ControlKind::ComboBox:
+      connect(static_cast<QComboBox*>(widget), &QComboBox::activated, this,
+              [this, name, report](int index) {
+                state_.SetIndex(name, index);
+                report(ControlEvent::ItemChosen);
+              });
+      break;
+    case ControlKind::ReportList: {
+      auto* list = static_cast<QTreeWidget*>(widget);
+      connect(list, &QTreeWidget::itemSelectionChanged, this, [this, name, list, report] {
+        state_.SetIndex(name, SelectedRow(list));
+        report(ControlEvent::ItemChosen);
+      });
+      break;
+    }
+    case ControlKind::TreeList: {
+      auto* tree = static_cast<QTreeWidget*>(widget);
+      connect(tree, &QTreeWidget::itemSelectionChanged, this, [this, name, tree, report] {
+        state_.SetIndex(name, SelectedTreeIndex(tree));
+        report(ControlEvent::ItemChosen);
+      });
+      break;
+    }
+    case ControlKind::TabControl:
+      connect(static_cast<QTabWidget*>(widget), &QTabWidget::currentChanged, this,
+              [this, name, report](int index) {
+                state_.SetIndex(name, index);
+                report(ControlEvent::ItemChosen);
+              });
+      break;
+    case ControlKind::PictureBox: {
+      auto* box = static_cast<PictureBox*>(widget);
+      connect(box, &PictureBox::doubleClicked, this,
+              [report] { report(ControlEvent::DoubleClicked); });
+      connect(box, &PictureBox::mouseMoved, this,
+              [report](int x, int y) { report(ControlEvent::MouseMoved, x, y); });
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void WindowBinder::RefreshPending() {
+  std::set<std::string, std::less<>> dirty;
+  {
+    std::lock_guard lock(inbox_->mutex);
+    dirty.swap(inbox_->dirty);
+    inbox_->scheduled = false;
+  }
+  // Focus last: the control may only now have become enabled or visible.
+  const bool focus = dirty.erase(std::string(WindowState::kFocus)) > 0;
+  for (const auto& name : dirty) Refresh(name);
+  if (focus) Refresh(std::string(WindowState::kFocus));
+}
+
+void WindowBinder::RefreshWindow(const std::string& name) {
+  if (!window_) return;
+  const ControlState s = state_.Get(name);
+  if (name == WindowState::kWindow) {
+    window_->setEnabled(s.enabled);
+    // A focus request that came while the window was disabled is carried out now.
+    if (s.enabled && !pendingFocus_.empty()) {
+      if (QWidget* target = Widget(pendingFocus_)) target->setFocus(Qt::OtherFocusReason);
+      pendingFocus_.clear();
+    }
+  } else if (name == WindowState::kFocus) {
+    // A disabled window takes no focus; the request waits for the window to be enabled.
+    if (!window_->isEnabled()) {
+      pendingFocus_ = s.text;
+    } else if (QWidget* target = Widget(s.text)) {
+      target->setFocus(Qt::OtherFocusReason);
+      pendingFocus_.clear();
+    }
+  } else if (name == WindowState::kAlwaysOnTop) {
+    const bool onTop = window_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (onTop == s.checked) return;
+    const bool shown = window_->isVisible();
+    window_->setWindowFlag(Qt::WindowStaysOnTopHint, s.checked);
+    if (shown) window_->show();  // changing the flag hides a shown window
+  }
+}
+
+void WindowBinder::Refresh(const std::string& name) {
+  if (name == WindowState::kWindow || name == WindowState::kFocus ||
+      name == WindowState::kAlwaysOnTop) {
+    RefreshWindow(name);
+    return;
+  }
+  QWidget* widget = Widget(name);
+  const auto kind = KindOf(widget);
+  if (!kind) return;
+  const ControlState s = state_.Get(name);
+  const QSignalBlocker blocker(widget);
+
+  if (*kind == ControlKind::TabPage) {
+    auto* tabs = qobject_cast<QTabWidget*>(
+        widget->parentWidget() ? widget->parentWidget()->parentWidget() : nullptr);
+    if (!tabs) return;
+    const int index = tabs->indexOf(widget);
+    if (tabs->tabText(index) != Q(s.text)) tabs->setTabText(index, Q(s.text));
+    tabs->setTabEnabled(index, s.enabled);
+    tabs->setTabVisible(index, s.visible);
+    return;
+  }
+
+  if (widget->isEnabledTo(widget->parentWidget()) != s.enabled) widget->setEnabled(s.enabled);
+  if (widget->isHidden() == s.visible) widget->setVisible(s.visible);
+
+  switch (*kind) {
+    case ControlKind::Label: {
+      auto* label = static_cast<QLabel*>(widget);
+      if (label->text() != Q(s.text)) label->setText(Q(s.text));
+      break;
+    }
+    case ControlKind::Button: {
+      auto* button = static_cast<QPushButton*>(widget);
+      if (button->text() != Q(s.text)) button->setText(Q(s.text));
+      break;
+    }
+    case ControlKind::CheckBox: {
+      auto* box = static_cast<QCheckBox*>(widget);
+      if (box->text() != Q(s.text)) box->setText(Q(s.text));
+      if (box->isChecked() != s.checked) box->setChecked(s.checked);
+      break;
+    }
+    case ControlKind::GroupBox: {
+      auto* box = static_cast<QGroupBox*>(widget);
+      if (box->title() != Q(s.text)) box->setTitle(Q(s.text));
+      break;
+    }
+    case ControlKind::EditBox:
+      // A multi-line box is the activity log's view and is fed by the log itself.
+      if (auto* box = qobject_cast<UpDownBox*>(widget)) {
+        if (box->Editor()->text() != Q(s.text)) box->SetText(Q(s.text));
+      } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        if (line->text() != Q(s.text)) line->setText(Q(s.text));
+      }
+      break;
+    case ControlKind::ComboBox:
+      RefreshCombo(name, widget, s);
+      break;
+    case ControlKind::ReportList:
+      RefreshReportList(name, widget, s);
+      break;
+    case ControlKind::TreeList:
+      RefreshTreeList(name, widget, s);
+      break;
+    case ControlKind::ProgressBar: {
+      auto* bar = static_cast<QProgressBar*>(widget);
+      if (bar->maximum() != s.maximum) bar->setRange(0, s.maximum);
+      if (bar->value() != s.value) bar->setValue(s.value);
+      break;
+    }
+    case ControlKind::StatusBar: {
+      auto* bar = static_cast<StatusBar*>(widget);
+      for (int i = 0; i < static_cast<int>(s.parts.size()); ++i)
+        bar->SetPartText(i, Q(s.parts[static_cast<std::size_t>(i)]));
+      break;
+    }
+    case ControlKind::PictureBox: {
+      auto& drawn = drawn_[name];
+      if (drawn.picture != s.picture) {
+        static_cast<PictureBox*>(widget)->SetImageBytes(s.picture);
+        drawn.picture = s.picture;
+      }
+      break;
+    }
+    case ControlKind::TabControl: {
+      auto* tabs = static_cast<QTabWidget*>(widget);
+      if (s.index >= 0 && s.index < tabs->count() && s.index != tabs->currentIndex())
+        tabs->setCurrentIndex(s.index);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void WindowBinder::RefreshCombo(const std::string& name, QWidget* widget, const ControlState& s) {
+  auto* combo = static_cast<QComboBox*>(widget);
+  auto& drawn = drawn_[name];
+  if (drawn.items != s.items) {
+    combo->clear();
+    int widest = 0;
+    for (const auto& item : s.items) {
+      combo->addItem(Q(item.text), QVariant::fromValue<qint64>(item.value));
+      widest = std::max(widest, combo->fontMetrics().horizontalAdvance(Q(item.text)));
+    }
+    // The drop-down list shows whole item texts even when the box is narrow.
+    combo->view()->setMinimumWidth(widest + 24);
+    drawn.items = s.items;
+  }
+  const int index = s.index < combo->count() ? s.index : -1;
+  if (combo->currentIndex() != index) combo->setCurrentIndex(index);
+}
+
+void WindowBinder::RefreshReportList(const std::string& name, QWidget* widget,
+                                     const ControlState& s) {
+  auto* list = static_cast<QTreeWidget*>(widget);
+  auto& drawn = drawn_[name];
+  if (drawn.rows != s.rows) {
+    const ScrollKeeper keep(list);
+    const int columns = list->columnCount();
+    const int wanted = static_cast<int>(s.rows.size());
+    int have = list->topLevelItemCount();
+    while (have > wanted) delete list->takeTopLevelItem(--have);
+    for (int i = 0; i < have; ++i) {
+      const auto r = static_cast<std::size_t>(i);
+      if (r >= drawn.rows.size() || drawn.rows[r] != s.rows[r])
+        SetRowTexts(list->topLevelItem(i), s.rows[r], columns);
+    }
+    QList<QTreeWidgetItem*> added;
+    for (int i = have; i < wanted; ++i) {
+      auto* item = new QTreeWidgetItem;
+      SetRowTexts(item, s.rows[static_cast<std::size_t>(i)], columns);
+      added.append(item);
+    }
+    list->addTopLevelItems(added);
+    drawn.rows = s.rows;
+    // New rows widen the columns whose texts they do not fit in; columns never shrink here,
+    // so the table does not jump as rows come and go.
+    const QFontMetrics metrics = list->fontMetrics();
+    for (int column = 0; column + 1 < columns; ++column) {
+      int need = 0;
+      for (const QTreeWidgetItem* item : added)
+        need = std::max(need, metrics.horizontalAdvance(item->text(column)) + 12);
+      if (need > list->columnWidth(column)) list->setColumnWidth(column, need);
+    }
+  }
+  if (SelectedRow(list) != s.index) {
+    const ScrollKeeper keep(list);
+    SelectQuietly(list, s.index >= 0 ? list->topLevelItem(s.index) : nullptr);
+  }
+}
+
+void WindowBinder::RefreshTreeList(const std::string& name, QWidget* widget,
+                                   const ControlState& s) {
+  auto* tree = static_cast<QTreeWidget*>(widget);
+  auto& drawn = drawn_[name];
+  if (drawn.treeItems != s.treeItems) {
+    const ScrollKeeper keep(tree);
+    std::size_t start = drawn.treeItems.size();
+    if (!IsPrefix(drawn.treeItems, s.treeItems)) {
+      tree->clear();
+      start = 0;
+    }
+    // Items already in the tree, by index, to hang children on.
+    std::vector<QTreeWidgetItem*> byIndex(s.treeItems.size(), nullptr);
+    QTreeWidgetItemIterator it(tree);
+    for (; *it; ++it) {
+      const int index = (*it)->data(0, kIndexRole).toInt();
+      if (index >= 0 && static_cast<std::size_t>(index) < start)
+        byIndex[static_cast<std::size_t>(index)] = *it;
+    }
+    for (std::size_t i = start; i < s.treeItems.size(); ++i) {
+      const TreeItem& source = s.treeItems[i];
+      auto* item = new QTreeWidgetItem(QStringList{Q(source.text)});
+      item->setData(0, kIndexRole, static_cast<int>(i));
+      item->setData(0, kValueRole, source.value);
+      QTreeWidgetItem* parent = nullptr;
+      if (source.parent >= 0 && static_cast<std::size_t>(source.parent) < i)
+        parent = byIndex[static_cast<std::size_t>(source.parent)];
+      if (parent) {
+        parent->addChild(item);
+        parent->setExpanded(true);
+      } else {
+        tree->addTopLevelItem(item);
+      }
+      byIndex[i] = item;
+    }
+    drawn.treeItems = s.treeItems;
+  }
+  if (SelectedTreeIndex(tree) != s.index) {
+    const ScrollKeeper keep(tree);
+    QTreeWidgetItem* target = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+      if ((*it)->data(0, kIndexRole).toInt() == s.index) target = *it;
+    SelectQuietly(tree, s.index >= 0 ? target : nullptr);
+  }
+}
+
+}  // namespace floravin

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/control_input.h"
+#include "gui/widget_builder.h"
+#include "base/window_state.h"
+
+namespace floravin {
+
+// Keeps the widgets of a window built by BuildWindow and a WindowState in step.
+//
+// Core to window: any thread may change the state. Each change marks its control; once per
+// pass of the GUI event loop the marked controls are redrawn from WindowState::Get (signals
+// blocked, so a redraw is never taken for user input). A list keeps its selection (the
+// state's index) and scroll position across redraws. WindowState::kWindow's enabled state
+// enables the window; kFocus moves the input focus (a request made while the window is
+// disabled is carried out when it is enabled again); kAlwaysOnTop sets that mode. Showing
+// and hiding the window itself is left to the window's code. On construction every control
+// the state already holds is drawn from it; controls the state has never heard of keep the
+// state they were built with.
+//
+// Window to core: user input is first written into the state (checked, text, index), then
+// reported to the handlers registered with On / OnAny and through the userInput signal, on
+// the GUI thread. Handlers that do slow work must move it to a worker thread.
+class WindowBinder : public QObject {
+  Q_OBJECT
+ public:
+  using Handler = std::function<void(const ControlInput&)>;
+
+  WindowBinder(QWidget* window, ControlWidgets widgets, WindowState& state,
+               QObject* parent = nullptr);
+  ~WindowBinder() override;
+
+  // Several handlers may listen to one control and event; they run in the order added.
+  void On(std::string_view control, ControlEvent event, Handler handler);
+  void OnAny(Handler handler);
+
+  QWidget* Widget(std::string_view control) const;
+  WindowState& State() const { return state_; }
+
+  // Redraws the marked controls now instead of at the next event-loop pass.
+  void RefreshPending();
+  // Redraws one control from the state now.
+  void Refresh(const std::string& control);
+
+ signals:
+  void userInput(const QString& control, floravin::ControlEvent event, int x, int y);
+
+ private:
+  struct Inbox;
+
+  void Connect(const std::string& name, QWidget* widget, ControlKind kind);
+  void Report(const ControlInput& input);
+  void RefreshWindow(const std::string& name);
+  void RefreshReportList(const std::string& name, QWidget* widget, const ControlState& s);
+  void RefreshTreeList(const std::string& name, QWidget* widget, const ControlState& s);
+  void RefreshCombo(const std::string& name, QWidget* widget, const ControlState& s);
+
+  QPointer<QWidget> window_;
+  ControlWidgets widgets_;
+  WindowState& state_;
+  int subscription_ = 0;
+  std::shared_ptr<Inbox> inbox_;
+  // What was last drawn into the lists, combos and pictures, to redraw only what changed.
+  std::map<std::string, ControlState, std::less<>> drawn_;
+  std::map<std::string, std::map<ControlEvent, std::vector<Handler>>, std::less<>> handlers_;
+  // The control a focus request named while the window was disabled.
+  std::string pendingFocus_;
+  std::vector<Handler> anyHandlers_;
+};
+
+}  // namespace floravin
+
+Q_DECLARE_METATYPE(floravin::ControlEvent)

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string_view>
+
+#include "base/input_router.h"
+#include "base/session.h"
+
+// What the buttons and the shop list of the seed-shop page do: refresh the warehouse, sell
+// all of it or part of one row, show the chosen shop plant, buy seeds.
+namespace floravin {
+
+inline constexpr std::string_view kRefreshWarehouseButton = "仓库_刷新仓库";
+inline constexpr std::string_view kSellAllButton = "仓库_出售全部";
+inline constexpr std::string_view kSellSelectedButton = "仓库_出售植物";
+inline constexpr std::string_view kBuySeedButton = "商店_购买植物";
+inline constexpr std::string_view kChosenPlantLabel = "商店_选择植物";
+
+// The handlers; each holds its boxes in order and reloads the profile where it says.
+void RefreshWarehouse(Session& session);
+void SellAllGoods(Session& session);
+void SellSelectedGoods(Session& session);
+void ShowChosenShopPlant(Session& session);
+void BuyChosenSeeds(Session& session);
+
+// Binds the five handlers to their controls: the three warehouse buttons and the buy button
+// run on a task (they talk to the server); the shop-list selection runs at once.
+void RegisterWarehouseAndShopHandlers(InputRouter& router);
+
+}  // namespace floravin
