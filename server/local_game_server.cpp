@@ -11,9 +11,9 @@
 #include <system_error>
 #include <thread>
 
-#include "server/feature_routes.h"
-#include "server/http_connection.h"
-#include "server/routes.h"
+#include "server/routes/feature_routes.h"
+#include "server/http/http_connection.h"
+#include "server/routes/routes.h"
 #include "text/text_ops.h"
 
 namespace floravin::server {

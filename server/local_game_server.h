@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "server/knobs.h"
-#include "server/request_record.h"
+#include "server/http/knobs.h"
+#include "server/http/request_record.h"
 #include "server/server_options.h"
-#include "server/world.h"
+#include "server/world/world.h"
 
 // The local game server: stands in for the game's CGI server, the web login, the avatar
 // server and the game's web page, all at one address. The program starts one in-process

@@ -4,7 +4,7 @@
 
 #include "log/diagnostic_trace.h"
 #include "net/cookie_jar.h"
-#include "server/player_goods.h"
+#include "server/world/player_goods.h"
 #include "support/game_session.h"
 
 namespace floravin {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "server/player_goods.h"
+#include "server/world/player_goods.h"
 #include "support/game_session.h"
 
 namespace floravin {

@@ -9,7 +9,7 @@
 #include "net/cookie_jar.h"
 #include "net/game_call.h"
 #include "net/http_client.h"
-#include "server/world.h"
+#include "server/world/world.h"
 #include "support/local_server.h"
 
 namespace floravin {

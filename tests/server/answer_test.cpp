@@ -1,8 +1,8 @@
-#include "server/answer.h"
+#include "server/routes/answer.h"
 
 #include <gtest/gtest.h>
 
-#include "server/form_fields.h"
+#include "server/http/form_fields.h"
 #include "text/gbk.h"
 
 namespace floravin::server {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "net/game_call.h"
-#include "server/player_goods.h"
+#include "server/world/player_goods.h"
 #include "support/game_session.h"
 #include "text/response_document.h"
 #include "text/text_ops.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "login/password_digest.h"
-#include "server/world.h"
+#include "server/world/world.h"
 #include "support/temp_folder.h"
 
 namespace floravin {

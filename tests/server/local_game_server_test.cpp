@@ -11,8 +11,8 @@
 #include <string>
 
 #include "raw_http.h"
-#include "server/routes.h"
-#include "server/world.h"
+#include "server/routes/routes.h"
+#include "server/world/world.h"
 #include "support/local_server.h"
 #include "text/gbk.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "login/password_digest.h"
-#include "server/verify_picture.h"
-#include "server/world.h"
+#include "server/world/verify_picture.h"
+#include "server/world/world.h"
 #include "support/local_server.h"
 #include "text/text_ops.h"
 

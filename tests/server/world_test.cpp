@@ -1,4 +1,4 @@
-#include "server/world.h"
+#include "server/world/world.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "server/login_secret.h"
+#include "server/world/login_secret.h"
 #include "support/local_server.h"
 #include "support/temp_folder.h"
 

@@ -5,7 +5,7 @@
 #include "gamedata/goods_sale.h"
 #include "gamedata/plant_shop_list.h"
 #include "gamedata/player_profile.h"
-#include "server/player_goods.h"
+#include "server/world/player_goods.h"
 #include "support/game_session.h"
 
 namespace floravin {

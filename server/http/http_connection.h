@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "server/request_record.h"
+#include "server/http/request_record.h"
 
 // cpp-httplib's server with our own connection loop. We serve each connection ourselves so
 // that the server can (1) record every request byte for byte, headers in the order and

@@ -3,9 +3,9 @@
 
 #include "gamedata/level_thresholds.h"
 #include "gamedata/plant_catalogue.h"
-#include "server/feature_routes.h"
-#include "server/player_goods.h"
-#include "server/world_change.h"
+#include "server/routes/feature_routes.h"
+#include "server/world/player_goods.h"
+#include "server/routes/world_change.h"
 #include "text/text_ops.h"
 
 namespace floravin::server {

@@ -1,6 +1,6 @@
 // The routes every server has before any game feature fills them in: game calls are
 // refused and the game's page is a placeholder.
-#include "server/feature_routes.h"
+#include "server/routes/feature_routes.h"
 
 namespace floravin::server {
 namespace {

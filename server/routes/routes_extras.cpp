@@ -5,10 +5,10 @@
 #include <string>
 
 #include "gamedata/plant_catalogue.h"
-#include "server/daily_awards.h"
-#include "server/feature_routes.h"
-#include "server/player_goods.h"
-#include "server/world_change.h"
+#include "server/world/daily_awards.h"
+#include "server/routes/feature_routes.h"
+#include "server/world/player_goods.h"
+#include "server/routes/world_change.h"
 #include "text/text_ops.h"
 
 namespace floravin::server {

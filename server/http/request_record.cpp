@@ -1,4 +1,4 @@
-#include "server/request_record.h"
+#include "server/http/request_record.h"
 
 #include "text/text_ops.h"
 

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "gamedata/level_thresholds.h"
-#include "server/feature_routes.h"
-#include "server/player_goods.h"
+#include "server/routes/feature_routes.h"
+#include "server/world/player_goods.h"
 
 namespace floravin::server {
 namespace {

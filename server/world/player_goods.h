@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "server/sqlite_db.h"
-#include "server/world.h"
+#include "server/world/sqlite_db.h"
+#include "server/world/world.h"
 
 // A player's goods in the world: gold, the warehouse of harvested goods (by plant number),
 // the seed package (by seed number), and the per-day counters of the daily extras. The

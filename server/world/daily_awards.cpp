@@ -1,7 +1,7 @@
-#include "server/daily_awards.h"
+#include "server/world/daily_awards.h"
 
 #include "gamedata/plant_catalogue.h"
-#include "server/player_goods.h"
+#include "server/world/player_goods.h"
 
 namespace floravin::server {
 

@@ -1,4 +1,4 @@
-#include "server/world_change.h"
+#include "server/routes/world_change.h"
 
 namespace floravin::server {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "server/bitmap.h"
-#include "server/feature_routes.h"
+#include "server/world/bitmap.h"
+#include "server/routes/feature_routes.h"
 
 namespace floravin::server {
 namespace {

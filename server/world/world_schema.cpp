@@ -1,4 +1,4 @@
-#include "server/world.h"
+#include "server/world/world.h"
 
 // The world's schema, one step per version. A step runs in its own transaction and the
 // world's PRAGMA user_version records how many have run. Append new steps at the end;

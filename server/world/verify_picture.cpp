@@ -1,4 +1,4 @@
-#include "server/verify_picture.h"
+#include "server/world/verify_picture.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "server/bitmap.h"
+#include "server/world/bitmap.h"
 
 namespace floravin::server {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/routes.h"
+#include "server/routes/routes.h"
 
 // The registration functions of the server's route files (see routes.h). Declare a new
 // feature's function here and call it from RegisterAllRoutes in feature_routes.cpp.

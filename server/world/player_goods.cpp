@@ -1,4 +1,4 @@
-#include "server/player_goods.h"
+#include "server/world/player_goods.h"
 
 #include <cstdio>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "server/random_token.h"
+#include "server/world/random_token.h"
 
 #include <openssl/rand.h>
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "server/answer.h"
-#include "server/world.h"
+#include "server/routes/answer.h"
+#include "server/world/world.h"
 
 namespace floravin::server {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "server/sqlite_db.h"
+#include "server/world/sqlite_db.h"
 
 // The game world of the local server: accounts, login sessions and every player's game
 // state, kept in one SQLite database (a file, or memory for tests). All access goes

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "server/sqlite_db.h"
+#include "server/world/sqlite_db.h"
 
 // What the daily extras hand out: gold, seeds, harvested goods or experience. An award is
 // chosen from a table by a fixed mix of player, day and step, so a day's draws are the same

@@ -9,18 +9,18 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "server/answer.h"
-#include "server/form_fields.h"
-#include "server/request_record.h"
+#include "server/routes/answer.h"
+#include "server/http/form_fields.h"
+#include "server/http/request_record.h"
 #include "server/server_options.h"
-#include "server/world.h"
+#include "server/world/world.h"
 
 // How the local server's routes are organised.
 //
-// Each feature of the game lives in a file of its own, server/routes_<feature>.cpp, with one
+// Each feature of the game lives in a file of its own, server/routes/routes_<feature>.cpp, with one
 // registration function that adds its handlers to the registry:
 //
-//   // server/routes_profile.cpp
+//   // server/routes/routes_profile.cpp
 //   namespace floravin::server {
 //   void RegisterProfileRoutes(RouteRegistry& routes) {
 //     routes.Game("/cgi-bin/rosary0909_get_init_first_self", [](GameCall& call) {
@@ -31,7 +31,7 @@
 //   }  // namespace floravin::server
 //
 // and one line in server/feature_routes.cpp that calls it (the declaration goes into
-// server/feature_routes.h). A registration replaces whatever was registered for the same
+// server/routes/feature_routes.h). A registration replaces whatever was registered for the same
 // path before, so features override the base stubs of routes_base.cpp.
 //
 // Game calls (POST under "/cgi-bin/") only reach their handler for a signed-in player: the

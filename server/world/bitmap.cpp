@@ -1,4 +1,4 @@
-#include "server/bitmap.h"
+#include "server/world/bitmap.h"
 
 namespace floravin::server {
 namespace {

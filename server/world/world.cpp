@@ -1,11 +1,11 @@
-#include "server/world.h"
+#include "server/world/world.h"
 
 #include <cstdio>
 
-#include "server/form_fields.h"
-#include "server/login_secret.h"
-#include "server/player_goods.h"
-#include "server/random_token.h"
+#include "server/http/form_fields.h"
+#include "server/world/login_secret.h"
+#include "server/world/player_goods.h"
+#include "server/world/random_token.h"
 #include "text/text_ops.h"
 
 namespace floravin::server {

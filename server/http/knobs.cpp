@@ -1,4 +1,4 @@
-#include "server/knobs.h"
+#include "server/http/knobs.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "server/feature_routes.h"
+#include "server/routes/feature_routes.h"
 
 namespace floravin::server {
 

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <string>
 
-#include "server/feature_routes.h"
-#include "server/login_secret.h"
-#include "server/random_token.h"
-#include "server/verify_picture.h"
+#include "server/routes/feature_routes.h"
+#include "server/world/login_secret.h"
+#include "server/world/random_token.h"
+#include "server/world/verify_picture.h"
 #include "text/text_ops.h"
 
 namespace floravin::server {

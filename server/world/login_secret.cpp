@@ -1,4 +1,4 @@
-#include "server/login_secret.h"
+#include "server/world/login_secret.h"
 
 #include "login/password_digest.h"
 
