@@ -80,6 +80,7 @@ TEST_F(WindowSettingsTest, EveryKindRoundTrips) {
   window.SetIndex("自身_播种设置", 3);
   window.SetIndex("自身_种水设置", 9);
   for (const auto& c : StoredControls()) ASSERT_TRUE(SaveSetting(c.name, window, file)) << c.name;
+  ASSERT_TRUE(file.Flush());
   const std::string written = ReadFileBytes(file.Path());
 
   WindowState restarted;
@@ -116,6 +117,7 @@ TEST_F(WindowSettingsTest, ClickingABoxStoresOnlyItsOwnKey) {
   WriteFileBytes(file.Path(), "[软件设置]\r\n自身_自动摘取=假\r\n");
   window.SetChecked("好友_自动阳光", false);
   ASSERT_TRUE(SaveSetting("好友_自动阳光", window, file));
+  ASSERT_TRUE(file.Flush());
   EXPECT_EQ(ReadFileBytes(file.Path()), "[软件设置]\r\n自身_自动摘取=假\r\n好友_自动阳光=假\r\n");
 }
 
@@ -208,6 +210,7 @@ TEST_F(WindowSettingsTest, ReadsTheWindowsProgramsGbkFile) {
   // The first write turns the file into UTF-8 and keeps every other key.
   window.SetChecked("自身_自动摘取", true);
   ASSERT_TRUE(SaveSetting("自身_自动摘取", window, file));
+  ASSERT_TRUE(file.Flush());
   std::string expected = utf8;
   expected.replace(expected.find("自身_自动摘取=假"), std::string("自身_自动摘取=假").size(),
                    "自身_自动摘取=真");
@@ -222,6 +225,7 @@ TEST_F(WindowSettingsTest, GarbageFileLeavesTheControlsUsable) {
   EXPECT_EQ(window.Text("时间_好友间隔"), "12");
   EXPECT_TRUE(window.Checked("自身_自动摘取"));
   ASSERT_TRUE(SaveSetting("时间_个人间隔", window, file));
+  ASSERT_TRUE(file.Flush());
   const std::string after = ReadFileBytes(file.Path());
   EXPECT_TRUE(after.starts_with(garbage)) << "damaged bytes survive";
   EXPECT_EQ(Stored("时间_个人间隔"), "20");
