@@ -146,6 +146,7 @@ TEST_F(WindowSettingsTest, WaterPlantIsStoredByIndex) {
   ASSERT_EQ(window.ComboItems("自身_种水设置")[3].text, "睡莲(水)");
   ASSERT_TRUE(SaveSetting("自身_种水设置", window, file));
   EXPECT_EQ(Stored("自身_种水设置"), "3");
+  ASSERT_TRUE(file.Flush());
 
   struct Case {
     const char* stored;
@@ -161,20 +162,20 @@ TEST_F(WindowSettingsTest, WaterPlantIsStoredByIndex) {
   }
 }
 
+// Each keystroke is stored and read back at once; with the disk keeping up, the file holds
+// each text in turn. (Keystrokes faster than the disk go into one write: SessionHost tests.)
 TEST_F(WindowSettingsTest, EveryKeystrokeWritesTheKey) {
-  std::vector<std::string> writes;
-  file.SetWriteFault([&](AtomicWriteStep step) {
-    if (step == AtomicWriteStep::kDataWritten) writes.push_back(Stored("时间_个人间隔"));
-    return true;
-  });
   window.SetText("时间_个人间隔", "");
   window.SetText("时间_个人间隔", "1");
   ASSERT_TRUE(SaveSetting("时间_个人间隔", window, file));
   EXPECT_EQ(Stored("时间_个人间隔"), "1");
+  ASSERT_TRUE(file.Flush());
+  EXPECT_EQ(ReadFileBytes(file.Path()), "[软件设置]\n时间_个人间隔=1\n");
   window.SetText("时间_个人间隔", "15");
   ASSERT_TRUE(SaveSetting("时间_个人间隔", window, file));
   EXPECT_EQ(Stored("时间_个人间隔"), "15");
-  EXPECT_EQ(writes.size(), 2u);
+  ASSERT_TRUE(file.Flush());
+  EXPECT_EQ(ReadFileBytes(file.Path()), "[软件设置]\n时间_个人间隔=15\n");
 }
 
 TEST_F(WindowSettingsTest, TimedOperationIsNeverStored) {
