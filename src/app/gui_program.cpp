@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 #include <atomic>
 #include <iostream>
@@ -162,6 +163,8 @@ class WindowedProgram {
 
   // Whether every task finished within limit.
   bool WaitForTasks(std::chrono::milliseconds limit) { return tasks_.WaitIdleFor(limit); }
+  // Ends the program as the user would: windows hidden, the event loop left.
+  void End(int exitCode) { program_.EndProgram(exitCode); }
 
  private:
   void OpenMainWindow() {
@@ -235,12 +238,22 @@ int RunWithWindows(const ProgramOptions& options, const WindowedEnvironment& env
   int exitCode = 0;
   {
     WindowedProgram program(*setup, icon, environment.shell, LoginPrefill::From(options, *setup));
+    std::unique_ptr<QSocketNotifier> stopWatch;
+    if (environment.stopRequests >= 0) {
+      stopWatch = std::make_unique<QSocketNotifier>(environment.stopRequests,
+                                                    QSocketNotifier::Read);
+      QObject::connect(stopWatch.get(), &QSocketNotifier::activated, [&program, &stopWatch] {
+        stopWatch->setEnabled(false);
+        program.End(0);
+      });
+    }
     program.Start();
     exitCode = QApplication::exec();
+    stopWatch.reset();
     // The windows are gone; work still waiting on the network would hold up the end.
-    if (!program.WaitForTasks(kEndingGrace) && environment.endProcess) {
-      environment.endProcess(exitCode);
-    }
+    const bool idle = program.WaitForTasks(kEndingGrace);
+    setup->settings->Flush();
+    if (!idle && environment.endProcess) environment.endProcess(exitCode);
   }
   return exitCode;
 }

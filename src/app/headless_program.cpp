@@ -13,6 +13,7 @@
 
 #include "app/game_joins.h"
 #include "app/headless_dialogs.h"
+#include "app/log_printer.h"
 #include "base/program_control.h"
 #include "app/program_setup.h"
 #include "ui/session_host.h"
@@ -21,6 +22,7 @@
 #include "login/login_window_layout.h"
 #include "login/password_store.h"
 #include "settings/atomic_file.h"
+#include "settings/window_settings.h"
 #include "text/text_ops.h"
 #include "base/control_layout.h"
 #include "ui/main_window_startup.h"
@@ -127,23 +129,6 @@ std::string_view PictureExtension(std::string_view bytes) {
   return ".img";
 }
 
-// Writes the log to a stream as it grows: one line per entry, CR LF as plain line breaks.
-class LogPrinter {
- public:
-  LogPrinter(ActivityLog& log, std::ostream& out) : log_(log) {
-    id_ = log_.SubscribeWithContent([&out](const ActivityLog::Change& change) {
-      out << RemoveAll(change.text, "\r") << std::flush;
-    });
-  }
-  ~LogPrinter() { log_.Unsubscribe(id_); }
-  LogPrinter(const LogPrinter&) = delete;
-  LogPrinter& operator=(const LogPrinter&) = delete;
-
- private:
-  ActivityLog& log_;
-  int id_ = 0;
-};
-
 }  // namespace
 
 int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
@@ -160,8 +145,10 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
   const Clock& clock = env.clock ? *env.clock : SystemClock::Instance();
   HeadlessDialogs dialogs(env.err);
   HeadlessProgram program;
-  // Headless mode remembers no password: the login boxes are filled from the options.
-  MemoryPasswordStore passwords(false);
+  // Headless mode remembers no password: the login boxes are filled from the options. The
+  // store only takes in a password an older version left in the settings file.
+  MemoryPasswordStore noStore(false);
+  PasswordStore& passwords = env.passwords ? *env.passwords : noStore;
   WindowState loginWindow;
   FillInitialState(LoginWindowLayout(), loginWindow);
   std::unique_ptr<SessionHost> host;
@@ -172,11 +159,22 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
   hooks.beforeLogin = setup->BeforeLogin();
   LoginController login(loginWindow, dialogs, tasks, *setup->settings, passwords,
                         setup->addresses, std::move(hooks));
+  // A password left in the clear in the settings file moves into the store, as the login
+  // window does it, filed under the remembered number (else the one given). The demo
+  // account is nothing to remember.
+  if (!setup->demo) {
+    login.MoveLegacyPassword(
+        ReadSetting(*setup->settings, kLoginNumberKey, options.number.value_or("")));
+  }
 
-  // The end of the run: leave at once if work still hangs on the network.
+  // The end of the run: the settings and the log are written out; leave at once if work
+  // still hangs on the network.
   const auto finish = [&](int exitCode) {
-    if (!tasks.WaitIdleFor(kEndingGrace) && env.endProcess) {
-      env.out << std::flush;
+    const bool idle = tasks.WaitIdleFor(kEndingGrace);
+    setup->settings->Flush();
+    if (printer) printer->Drain();
+    if (!idle && env.endProcess) {
+      if (!printer) env.out << std::flush;
       env.err << std::flush;
       env.endProcess(exitCode);
     }
@@ -241,7 +239,7 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
 
   host = std::make_unique<SessionHost>(clock, dialogs, program, tasks, *setup->settings,
                                        setup->addresses);
-  printer = std::make_unique<LogPrinter>(host->log(), env.out);
+  printer = std::make_unique<LogPrinter>(host->log(), env.out, env.err);
   Session& session = host->session();
 
   // The main window's creation, without a window.

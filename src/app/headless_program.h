@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/data_folder.h"
 #include "base/embedded_server.h"
+#include "login/password_store.h"
 
 namespace floravin {
 
@@ -27,8 +28,12 @@ struct HeadlessEnvironment {
   // Whether `in` is a terminal: the password is then read without echo.
   bool inputIsTerminal = false;
   // Called when the run is over but some work is still waiting on the network: ends the
-  // process at once with the exit code (after flushing). Null: wait for that work instead.
+  // process at once with the exit code (after flushing the standard streams; the settings
+  // file and the log are written out before). Null: wait for that work instead.
   std::function<void(int exitCode)> endProcess;
+  // Where a password that an older version left in the settings file in the clear is moved
+  // to (the desktop's keyring). Null: no store; the password is still blanked in the file.
+  PasswordStore* passwords = nullptr;
 };
 
 // floravin --headless: the same core as the window, without one. Sets up the data folder

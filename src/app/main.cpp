@@ -7,21 +7,27 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/gui_program.h"
 #include "app/headless_program.h"
+#include "login/password_store.h"
 #include "server/in_process_server.h"
 
 namespace {
 
 std::atomic<bool> stopRequested{false};
 std::atomic<bool> watchingStop{false};
+// The window program's stop requests: a signal writes a byte, the event loop reads it.
+int stopPipe[2] = {-1, -1};
 
 // Once signed in, headless mode ends its run cleanly on a stop request; before that it may
-// be waiting for the network or for typed input, so the process ends at once.
+// be waiting for the network or for typed input, so the process ends at once (no settings
+// write is waiting then: the only one before, blanking an old plain password, is flushed
+// at once).
 void RequestStop(int) {
   if (watchingStop.load()) {
     stopRequested.store(true);
@@ -30,8 +36,23 @@ void RequestStop(int) {
   }
 }
 
-// Ends the process at once: what must be kept is already on disk (every settings write is
-// complete when it returns), so only the standard streams are flushed.
+void RequestWindowedStop(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = write(stopPipe[1], &byte, 1);
+}
+
+// SIGINT and SIGTERM go to handler, with the sigaction flags given.
+void CatchStopSignals(void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+// Ends the process at once: what must be kept is already on disk (the programs flush the
+// settings file before they call it), so only the standard streams are flushed.
 [[noreturn]] void EndProcessNow(int exitCode) {
   std::cout.flush();
   std::cerr.flush();
@@ -64,12 +85,9 @@ int main(int argc, char** argv) {
       return 0;
     }
     std::signal(SIGPIPE, SIG_IGN);
-    struct sigaction action {};
-    action.sa_handler = RequestStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    CatchStopSignals(RequestStop, 0);
 
+    const auto passwords = floravin::MakeDesktopPasswordStore();
     floravin::HeadlessEnvironment environment{
         .in = std::cin,
         .out = std::cout,
@@ -79,6 +97,7 @@ int main(int argc, char** argv) {
         .watchingStop = &watchingStop,
         .inputIsTerminal = isatty(STDIN_FILENO) == 1,
         .endProcess = EndProcessNow,
+        .passwords = passwords.get(),
     };
     return floravin::RunHeadless(parsed.options, environment);
   }
@@ -94,8 +113,14 @@ int main(int argc, char** argv) {
   const std::vector<std::string> ours(argv + 1, argv + argc);
   const auto parsed = floravin::ParseCommandLine(ours);
   if (!parsed.error.empty()) return Usage(parsed.error);
+  // A stop request ends the program as the user would, settings written out; a second
+  // signal of the same kind ends the process at once.
+  if (pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    CatchStopSignals(RequestWindowedStop, SA_RESETHAND);
+  }
   return floravin::RunWithWindows(
       parsed.options, {.startServer = floravin::server::StartInProcessServer,
                        .endProcess = EndProcessNow,
-                       .shell = nullptr});
+                       .shell = nullptr,
+                       .stopRequests = stopPipe[0]});
 }

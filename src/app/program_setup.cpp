@@ -44,6 +44,8 @@ std::optional<ProgramSetup> SetUpProgram(const ProgramOptions& options,
   if (!EnsureDataFolder(*folder, error)) return std::nullopt;
   setup.folder = *folder;
   setup.settings = std::make_unique<SettingsFile>(setup.folder);
+  // A write that a kill or a crash cut short leaves its temporary file behind.
+  RemoveLeftoverTemporaries(setup.settings->Path());
   if (options.trace) {
     const auto traceFile = setup.folder / DiagnosticTrace::kFileName;
     if (!ProgramTrace().Enable(traceFile)) {

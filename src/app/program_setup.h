@@ -68,9 +68,10 @@ struct ProgramSetup {
   }
 };
 
-// Finds and creates the data folder, opens the settings file, chooses the addresses and
-// starts the local server when needed (for --demo always, with the demo account). Nothing
-// with a reason in error when the program cannot go on.
+// Finds and creates the data folder, opens the settings file (removing the temporary files
+// of settings writes that a kill cut short), chooses the addresses and starts the local
+// server when needed (for --demo always, with the demo account). Nothing with a reason in
+// error when the program cannot go on.
 std::optional<ProgramSetup> SetUpProgram(const ProgramOptions& options,
                                          const EmbeddedServerStarter& startServer,
                                          std::string& error,

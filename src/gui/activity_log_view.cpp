@@ -4,15 +4,36 @@
 #include <QTextCursor>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace floravin {
 
 struct ActivityLogView::Inbox {
   std::mutex mutex;
-  bool replace = false;  // the box's content is to be replaced by text
-  std::string text;      // what to append, or the whole new content
+  bool replace = false;             // the box's content is to be replaced by entries
+  std::deque<std::string> entries;  // what to append, or the whole new content
   bool scheduled = false;
   ActivityLogView* receiver = nullptr;
+
+  // Called with mutex held.
+  void Take(const ActivityLog::Change& change) {
+    if (change.kind == ActivityLog::Change::Kind::Replaced) {
+      replace = true;
+      entries.clear();
+      std::size_t at = 0;
+      for (const std::size_t size : change.entrySizes) {
+        entries.push_back(change.text.substr(at, size));
+        at += size;
+      }
+      return;
+    }
+    entries.push_back(change.text);
+    // More than the box keeps is waiting: what it shows now would all drop off anyway.
+    if (entries.size() > kKeptLogEntries) {
+      entries.pop_front();
+      replace = true;
+    }
+  }
 };
 
 namespace {
@@ -29,16 +50,13 @@ QString ForDisplay(const std::string& text) {
 
 ActivityLogView::ActivityLogView(ActivityLog& log, QPlainTextEdit* box, QObject* parent)
     : QObject(parent), log_(log), box_(box), inbox_(std::make_shared<Inbox>()) {
+  // A log that runs for weeks must not grow an undo history of everything it dropped.
+  if (box_) box_->setUndoRedoEnabled(false);
   inbox_->receiver = this;
   subscription_ = log_.SubscribeWithContent([inbox = inbox_](const ActivityLog::Change& change) {
     std::lock_guard lock(inbox->mutex);
     if (!inbox->receiver) return;
-    if (change.kind == ActivityLog::Change::Kind::Replaced) {
-      inbox->replace = true;
-      inbox->text = change.text;
-    } else {
-      inbox->text += change.text;
-    }
+    inbox->Take(change);
     if (inbox->scheduled) return;
     inbox->scheduled = true;
     ActivityLogView* receiver = inbox->receiver;
@@ -58,20 +76,38 @@ ActivityLogView::~ActivityLogView() {
 
 void ActivityLogView::Flush() {
   bool replace = false;
-  std::string text;
+  std::deque<std::string> entries;
   {
     std::lock_guard lock(inbox_->mutex);
     replace = std::exchange(inbox_->replace, false);
-    text.swap(inbox_->text);
+    entries.swap(inbox_->entries);
     inbox_->scheduled = false;
   }
-  if (!box_ || (!replace && text.empty())) return;
+  if (!box_ || (!replace && entries.empty())) return;
+  QString text;
+  if (replace) shownLengths_.clear();
+  for (const std::string& entry : entries) {
+    const QString shown = ForDisplay(entry);
+    shownLengths_.push_back(static_cast<int>(shown.size()));
+    text += shown;
+  }
   if (replace) {
-    box_->setPlainText(ForDisplay(text));
+    box_->setPlainText(text);
   } else {
     QTextCursor cursor(box_->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(ForDisplay(text));
+    cursor.insertText(text);
+  }
+  // The oldest entries beyond what the log keeps drop off the top.
+  int dropped = 0;
+  while (shownLengths_.size() > kKeptLogEntries) {
+    dropped += shownLengths_.front();
+    shownLengths_.pop_front();
+  }
+  if (dropped > 0) {
+    QTextCursor cursor(box_->document());
+    cursor.setPosition(dropped, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
   }
   box_->verticalScrollBar()->setValue(box_->verticalScrollBar()->maximum());
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <deque>
 #include <memory>
 
 #include "log/activity_log.h"
@@ -12,7 +13,8 @@ namespace floravin {
 // Shows an ActivityLog in a read-only text box. Lines may be logged on any thread; the box is
 // brought up to date on the GUI thread once per event-loop pass (appends at the end, a
 // replacement replaces everything) and then scrolled to the newest line. It starts with what
-// the log already holds.
+// the log already holds and, like the log, keeps the newest kKeptLogEntries entries: older
+// ones drop off the top. The box keeps no undo history.
 class ActivityLogView : public QObject {
   Q_OBJECT
  public:
@@ -28,6 +30,8 @@ class ActivityLogView : public QObject {
   ActivityLog& log_;
   QPointer<QPlainTextEdit> box_;
   std::shared_ptr<Inbox> inbox_;
+  // The length of each entry shown, in the box's characters, oldest first.
+  std::deque<int> shownLengths_;
   int subscription_ = 0;
 };
 

@@ -18,44 +18,105 @@ void ActivityLog::LogActivity(std::string_view message) {
   std::string line = "[" + LogTimestamp(clock_) + "]-";
   line.append(message);
   line += "\r\n";
-  std::lock_guard lock(mutex_);
-  text_ += line;
-  Publish(Change{Change::Kind::Appended, std::move(line)});
+  std::unique_lock lock(mutex_);
+  entries_.push_back(line);
+  if (entries_.size() > kKeptLogEntries) entries_.pop_front();
+  Publish(lock, Change{Change::Kind::Appended, std::move(line), {}});
 }
 
 void ActivityLog::Replace(std::string text) {
-  std::lock_guard lock(mutex_);
-  text_ = text;
-  Publish(Change{Change::Kind::Replaced, std::move(text)});
+  std::unique_lock lock(mutex_);
+  entries_.clear();
+  if (!text.empty()) entries_.push_back(text);
+  Publish(lock, ContentChange());
 }
 
 std::string ActivityLog::Text() const {
   std::lock_guard lock(mutex_);
-  return text_;
+  return ContentChange().text;
+}
+
+ActivityLog::Change ActivityLog::ContentChange() const {
+  Change change{Change::Kind::Replaced, {}, {}};
+  std::size_t size = 0;
+  for (const std::string& entry : entries_) size += entry.size();
+  change.text.reserve(size);
+  change.entrySizes.reserve(entries_.size());
+  for (const std::string& entry : entries_) {
+    change.text += entry;
+    change.entrySizes.push_back(entry.size());
+  }
+  return change;
 }
 
 int ActivityLog::Subscribe(Listener listener) {
   std::lock_guard lock(mutex_);
   const int id = nextId_++;
-  listeners_.emplace(id, std::move(listener));
+  auto subscriber = std::make_shared<Subscriber>();
+  subscriber->listener = std::move(listener);
+  subscriber->firstChange = lastChange_ + 1;
+  subscribers_.emplace(id, std::move(subscriber));
   return id;
 }
 
 int ActivityLog::SubscribeWithContent(Listener listener) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   const int id = nextId_++;
-  listener(Change{Change::Kind::Replaced, text_});
-  listeners_.emplace(id, std::move(listener));
+  auto subscriber = std::make_shared<Subscriber>();
+  subscriber->listener = std::move(listener);
+  subscriber->firstChange = lastChange_ + 1;
+  subscribers_.emplace(id, std::move(subscriber));
+  // Queued behind the changes it already holds, ahead of every later one.
+  undelivered_.push_back(Delivery{ContentChange(), lastChange_, id});
+  Deliver(lock);
   return id;
 }
 
 void ActivityLog::Unsubscribe(int id) {
-  std::lock_guard lock(mutex_);
-  listeners_.erase(id);
+  std::shared_ptr<Subscriber> subscriber;
+  {
+    std::lock_guard lock(mutex_);
+    const auto found = subscribers_.find(id);
+    if (found == subscribers_.end()) return;
+    subscriber = std::move(found->second);
+    subscribers_.erase(found);
+  }
+  std::lock_guard calling(subscriber->calling);
+  subscriber->removed = true;
 }
 
-void ActivityLog::Publish(const Change& change) {
-  for (auto& [id, listener] : listeners_) listener(change);
+void ActivityLog::Publish(std::unique_lock<std::mutex>& lock, Change change) {
+  const std::uint64_t number = ++lastChange_;
+  if (subscribers_.empty() && undelivered_.empty()) return;
+  undelivered_.push_back(Delivery{std::move(change), number, 0});
+  Deliver(lock);
+}
+
+void ActivityLog::Deliver(std::unique_lock<std::mutex>& lock) {
+  if (delivering_) return;  // that thread delivers this change too, in its turn
+  delivering_ = true;
+  while (!undelivered_.empty()) {
+    const Delivery delivery = std::move(undelivered_.front());
+    undelivered_.pop_front();
+    std::vector<std::shared_ptr<Subscriber>> listeners;
+    for (const auto& [id, subscriber] : subscribers_) {
+      const bool hears = delivery.onlyFor != 0 ? id == delivery.onlyFor
+                                               : subscriber->firstChange <= delivery.number;
+      if (hears) listeners.push_back(subscriber);
+    }
+    lock.unlock();
+    for (const auto& subscriber : listeners) {
+      std::lock_guard calling(subscriber->calling);
+      if (subscriber->removed) continue;
+      try {
+        subscriber->listener(delivery.change);
+      } catch (...) {
+        // A listener's failure is its own; the log and the other listeners go on.
+      }
+    }
+    lock.lock();
+  }
+  delivering_ = false;
 }
 
 }  // namespace floravin

@@ -163,17 +163,9 @@ void LoginController::RestoreRemembered() {
   window_.SetText(kLoginNumber, number);
 
   std::string password = window_.Text(kLoginPassword);
-  const std::string plain = ReadSetting(settings_, kLoginPasswordKey);
-  if (!plain.empty()) {
-    // An older version kept the password here in the clear: move it into the store and
-    // blank the key. Without a store it serves this run only.
-    password = plain;
-    if (!passwords_.Available()) {
-      TellNoStoreOnce();
-    } else if (!passwords_.Save(number, plain)) {
-      dialogs_.Message(std::string(kNotSavedNotice), "提示");
-    }
-    WriteSetting(settings_, kLoginPasswordKey, "");
+  if (std::string plain = MoveLegacyPassword(number); !plain.empty()) {
+    // Without a store it serves this run only.
+    password = std::move(plain);
   } else if (passwords_.Available()) {
     const auto kept = passwords_.Load();
     // A password kept for another account than the remembered one is not offered.
@@ -183,6 +175,20 @@ void LoginController::RestoreRemembered() {
 
   window_.SetChecked(kRememberNumber, !number.empty());
   window_.SetChecked(kRememberPassword, !password.empty());
+}
+
+std::string LoginController::MoveLegacyPassword(const std::string& number) {
+  std::string plain = ReadSetting(settings_, kLoginPasswordKey);
+  if (plain.empty()) return plain;
+  if (!passwords_.Available()) {
+    TellNoStoreOnce();
+  } else if (!passwords_.Save(number, plain)) {
+    dialogs_.Message(std::string(kNotSavedNotice), "提示");
+  }
+  WriteSetting(settings_, kLoginPasswordKey, "");
+  // The password in the clear leaves the disk now, not whenever the writer gets to it.
+  settings_.Flush();
+  return plain;
 }
 
 void LoginController::Remember() {

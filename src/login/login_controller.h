@@ -88,6 +88,10 @@ class LoginController {
   // Fills the number and password boxes from what is remembered and ticks each check box
   // whose box is now filled; moves an old plain password into the store.
   void RestoreRemembered();
+  // Moves a plain password that an older version left under the key 登陆_QQ密码 into the
+  // store, filed under number, and blanks the key in the file (also without a store, whose
+  // absence the user is told once). Returns that password; empty text when there was none.
+  std::string MoveLegacyPassword(const std::string& number);
   // Empties the code box, fetches a new verification picture into the picture box, gives
   // the focus to the code box; returns the picture's bytes (empty when none came).
   std::string FetchVerifyPicture();

@@ -31,6 +31,22 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
+// A temporary file's name is this prefix followed by six letters or digits (mkostemp).
+std::string TemporaryPrefix(const std::filesystem::path& path) {
+  return "." + path.filename().string() + ".";
+}
+constexpr std::size_t kTemporarySuffixLength = 6;
+
+bool IsTemporaryName(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + kTemporarySuffixLength || !name.starts_with(prefix))
+    return false;
+  for (const char c : name.substr(prefix.size())) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
 std::filesystem::path ResolveLink(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::is_symlink(path, ec)) return path;
@@ -47,7 +63,7 @@ bool WriteFileAtomically(const std::filesystem::path& requested, std::string_vie
 
   std::filesystem::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
-  std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+  std::string pattern = (folder / (TemporaryPrefix(path) + "XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -65,6 +81,26 @@ bool WriteFileAtomically(const std::filesystem::path& requested, std::string_vie
   }
   SyncFolder(folder);
   return true;
+}
+
+int RemoveLeftoverTemporaries(const std::filesystem::path& path) {
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  const std::string prefix = TemporaryPrefix(path);
+  std::error_code ec;
+  std::filesystem::directory_iterator entries(folder, ec);
+  if (ec) return 0;
+  std::vector<std::filesystem::path> leftovers;
+  for (const auto& entry : entries) {
+    if (!IsTemporaryName(entry.path().filename().string(), prefix)) continue;
+    // symlink_status: a link of that name is not ours, whatever it points to.
+    if (std::filesystem::is_regular_file(entry.symlink_status(ec)) && !ec)
+      leftovers.push_back(entry.path());
+  }
+  int removed = 0;
+  for (const auto& leftover : leftovers)
+    if (std::filesystem::remove(leftover, ec) && !ec) ++removed;
+  return removed;
 }
 
 }  // namespace floravin

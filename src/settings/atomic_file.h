@@ -22,4 +22,10 @@ using AtomicWriteFault = std::function<bool(AtomicWriteStep)>;
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          const AtomicWriteFault& fault = {});
 
+// Removes the temporary files that writes of path (WriteFileAtomically) cut short by a kill or
+// a crash left beside it: regular files in path's folder named "." + path's name + "." and six
+// letters or digits. Nothing else is touched. Call it when no write of path is running.
+// Returns how many were removed.
+int RemoveLeftoverTemporaries(const std::filesystem::path& path);
+
 }  // namespace floravin

@@ -61,6 +61,13 @@ bool IniDocument::IsStorableName(std::string_view name) {
 
 bool IniDocument::IsStorableValue(std::string_view value) { return !HasLineBreakOrNul(value); }
 
+bool IniDocument::CanStore(std::string_view section, std::string_view key,
+                           std::string_view value) {
+  return IsStorableName(key) && IsStorableValue(value) && !section.empty() &&
+         !HasLineBreakOrNul(section) && section.find(']') == std::string_view::npos &&
+         TrimBlanks(section).size() == section.size();
+}
+
 IniDocument IniDocument::FromBytes(std::string_view bytes) {
   IniDocument doc;
   if (bytes.starts_with(kUtf8Bom)) {
@@ -120,10 +127,7 @@ std::string IniDocument::LineEnding() const {
 }
 
 bool IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
-  if (!IsStorableName(key) || !IsStorableValue(value) || section.empty() ||
-      HasLineBreakOrNul(section) || section.find(']') != std::string_view::npos ||
-      TrimBlanks(section).size() != section.size())
-    return false;
+  if (!CanStore(section, key, value)) return false;
   const std::string newText = std::string(key) + "=" + EncodeValue(value);
   const std::string ending = LineEnding();
 

@@ -37,6 +37,8 @@ class IniDocument {
 
   static bool IsStorableName(std::string_view name);
   static bool IsStorableValue(std::string_view value);
+  // Whether Set would take section, key and value.
+  static bool CanStore(std::string_view section, std::string_view key, std::string_view value);
 
  private:
   struct Line {

@@ -44,8 +44,9 @@ const StoredControl* FindStoredControl(std::string_view name);
 // False when the file is there but cannot be read: the controls then keep their states.
 bool LoadSettings(WindowState& window, const SettingsFile& file);
 
-// Writes the named control's current value under its own key, nothing else. False when the
-// control is not a stored one, has nothing selected (a combo box), or the write failed.
+// Writes the named control's current value under its own key, nothing else (through the
+// file's writer: it returns without waiting for the disk). False when the control is not a
+// stored one, has nothing selected (a combo box), or the value cannot be stored.
 bool SaveSetting(std::string_view control, const WindowState& window, SettingsFile& file);
 
 // Plain access to one key of the section 软件设置 (the login keys, for instance).

@@ -1,7 +1,5 @@
 #include "ui/session_host.h"
 
-#include <memory>
-
 #include "ui/warehouse_shop_handlers.h"
 #include "settings/window_settings.h"
 #include "base/control_layout.h"
@@ -16,11 +14,17 @@ SessionHost::SessionHost(const Clock& clock, UserDialogs& dialogs, ProgramContro
   FillInitialState(MainWindowLayout(), window_);
   RegisterSettingHandlers(router_);
   RegisterWarehouseAndShopHandlers(router_);
+  // A file that cannot be written is told once a run, not at every keystroke.
+  unsavedListener_ = settings.OnWriteFailure([this] {
+    if (toldUnsaved_.exchange(true)) return;
+    log_.LogActivity("保存设置失败: 配置文件 " + session_.settings.Path().string() +
+                     " 无法写入, 更改的设置只在本次运行中有效!");
+  });
 }
 
+SessionHost::~SessionHost() { session_.settings.RemoveWriteFailureListener(unsavedListener_); }
+
 void RegisterSettingHandlers(InputRouter& router) {
-  // A file that cannot be written is told once a run, not at every keystroke.
-  auto toldUnsaved = std::make_shared<std::atomic<bool>>(false);
   for (const StoredControl& control : StoredControls()) {
     ControlEvent event = ControlEvent::Clicked;
     switch (control.kind) {
@@ -35,15 +39,13 @@ void RegisterSettingHandlers(InputRouter& router) {
         event = ControlEvent::ItemChosen;
         break;
     }
-    // At once on the reporting thread: a write is one small atomic file replacement, and
-    // keystrokes must reach the file in the order they were typed.
+    // At once on the reporting thread, so the values reach the writer in the order they
+    // were typed; the writer does the disk work. A write that fails is told through the
+    // settings file's failure listener (SessionHost).
     router.On(
         control.name, event,
-        [name = control.name, toldUnsaved](Session& session, const ControlInput&) {
-          if (SaveSetting(name, session.window, session.settings)) return;
-          if (toldUnsaved->exchange(true)) return;
-          session.log.LogActivity("保存设置失败: 配置文件 " + session.settings.Path().string() +
-                                  " 无法写入, 更改的设置只在本次运行中有效!");
+        [name = control.name](Session& session, const ControlInput&) {
+          SaveSetting(name, session.window, session.settings);
         },
         InputRouter::Runs::AtOnce);
   }

@@ -15,11 +15,12 @@ namespace floravin {
 // settings page's options, the start tick, and the Session that reaches all of it. The front
 // end (window or headless) creates it once after the login; the clock, dialogs, program,
 // tasks and settings file it is given must outlive it, and the tasks must be finished
-// before it goes.
+// before it goes. The first settings write of the run that fails is told in its log.
 class SessionHost {
  public:
   SessionHost(const Clock& clock, UserDialogs& dialogs, ProgramControl& program,
               TaskRunner& tasks, SettingsFile& settings, ServiceAddresses addresses);
+  ~SessionHost();
   SessionHost(const SessionHost&) = delete;
   SessionHost& operator=(const SessionHost&) = delete;
 
@@ -39,12 +40,15 @@ class SessionHost {
   InputRouter router_;
   std::atomic<std::int64_t> startTick_{0};
   Session session_;
+  std::atomic<bool> toldUnsaved_{false};
+  int unsavedListener_ = 0;
 };
 
 // Stores each option of the settings page the moment the user changes it: a check box when
 // clicked, an edit box on every change of its text, a combo box when an item is chosen.
 // Only user input reaches the router, so filling the controls at start-up writes nothing.
-// The first write that fails in a run is told in the log.
+// The handlers hand the value to the settings file's writer and return without waiting
+// for the disk.
 void RegisterSettingHandlers(InputRouter& router);
 
 }  // namespace floravin

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "login/password_store.h"
 #include "server/in_process_server.h"
 #include "support/local_server.h"
 #include "support/temp_folder.h"
@@ -20,7 +21,8 @@ struct HeadlessRun {
 
 // Runs floravin --headless with args (after the program name) and stdin text, in-process.
 HeadlessRun RunHeadlessWith(const std::vector<std::string>& args, const std::string& stdinText = {},
-                            const std::atomic<bool>* stop = nullptr) {
+                            const std::atomic<bool>* stop = nullptr,
+                            PasswordStore* passwords = nullptr) {
   const auto parsed = ParseCommandLine(args);
   EXPECT_EQ(parsed.error, "");
   std::istringstream in(stdinText);
@@ -32,6 +34,7 @@ HeadlessRun RunHeadlessWith(const std::vector<std::string>& args, const std::str
       .startServer = server::StartInProcessServer,
       .stopRequested = stop,
       .endProcess = {},
+      .passwords = passwords,
   };
   HeadlessRun run;
   run.exitCode = RunHeadless(parsed.options, environment);
@@ -117,6 +120,40 @@ TEST_F(HeadlessTest, RefusesClearlyWithoutANumber) {
 
   const auto bad = RunHeadlessWith(Args({"--run-for", "0"}), "12ab\n");
   EXPECT_EQ(bad.exitCode, 2);
+}
+
+// A password an older version left in the settings file in the clear goes into the password
+// store and is blanked in the file, as the login window does it.
+TEST_F(HeadlessTest, APlainPasswordInTheSettingsFileMovesIntoTheStore) {
+  const std::string kept =
+      "[软件设置]\r\n登陆_QQ号码=10002\r\n登陆_QQ密码=old secret\r\n自身_自动买种=真\r\n";
+  const std::string blanked =
+      "[软件设置]\r\n登陆_QQ号码=10002\r\n登陆_QQ密码=\r\n自身_自动买种=真\r\n";
+  const std::string noStoreNotice = "本机没有可用的密码保管服务";
+  struct Case {
+    const char* what;
+    bool storeAvailable;
+    std::optional<KeptPassword> stored;
+    bool told;
+  };
+  const Case cases[] = {
+      {"a store: moved there, filed under the remembered number", true,
+       KeptPassword{"10002", "old secret"}, false},
+      {"no store: blanked all the same, and the user is told", false, std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::WriteFileBytes(home_.Path() / "配置信息.Ini", kept);
+    MemoryPasswordStore store(c.storeAvailable);
+    const auto run = RunHeadlessWith(
+        Args({"--number", "10001", "--password", "rose", "--code", "ABCD", "--run-for", "0",
+              "--idle"}),
+        {}, nullptr, &store);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(testing::ReadFileBytes(home_.Path() / "配置信息.Ini"), blanked);
+    EXPECT_EQ(store.Contents(), c.stored);
+    EXPECT_EQ(run.err.find(noStoreNotice) != std::string::npos, c.told) << run.err;
+  }
 }
 
 TEST(Headless, DemoSignsInToTheBuiltInServerWithoutTyping) {

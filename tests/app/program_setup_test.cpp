@@ -98,6 +98,21 @@ TEST(ProgramSetup, StartsTheLocalServerWhenNothingIsConfigured) {
   EXPECT_EQ(server.welcomed, (std::vector<std::pair<std::string, std::string>>{{"10001", "rose"}}));
 }
 
+TEST(ProgramSetup, RemovesWhatACutShortSettingsWriteLeftAndNothingElse) {
+  TempFolder temp;
+  testing::WriteFileBytes(temp.Path() / "配置信息.Ini", "[软件设置]\na=1\n");
+  testing::WriteFileBytes(temp.Path() / ".配置信息.Ini.Qx7b2K", "[软件设置]\na=");
+  testing::WriteFileBytes(temp.Path() / ".配置信息.Ini.bak", "mine");
+  StarterRecord starter;
+  std::string error;
+  const auto setup = SetUpProgram(Options({"--home", temp.Path().string()}), starter.Starter(),
+                                  error, NoEnvironment());
+  ASSERT_TRUE(setup) << error;
+  EXPECT_FALSE(std::filesystem::exists(temp.Path() / ".配置信息.Ini.Qx7b2K"));
+  EXPECT_EQ(testing::ReadFileBytes(temp.Path() / ".配置信息.Ini.bak"), "mine");
+  EXPECT_EQ(testing::ReadFileBytes(temp.Path() / "配置信息.Ini"), "[软件设置]\na=1\n");
+}
+
 TEST(ProgramSetup, TheSettingsFilesServerSectionAvoidsTheLocalServer) {
   TempFolder temp;
   SettingsFile(temp.Path()).Write("服务器", "游戏地址", "http://10.0.0.5:8080/");

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <unistd.h>
 #include <functional>
 #include <map>
 
@@ -145,19 +146,14 @@ TEST_F(ProgramWindowsTest, DemoSignsInOpensTheMainWindowAndEndsOnTheConfirmedExi
 
 // The options of the settings page in the real window: what the file holds is in the widgets
 // once start-up is over (and putting it there writes nothing), and what the user then clicks,
-// chooses or types is in the file at once, each key on its own.
-TEST_F(ProgramWindowsTest, StoredOptionsComeBackAndUserChangesAreStoredAtOnce) {
+// chooses or types is in the file when the program has ended, each key on its own.
+TEST_F(ProgramWindowsTest, StoredOptionsComeBackAndUserChangesAreStored) {
   const std::string stored =
       "[软件设置]\r\n好友_自动杀虫=1\r\n自身_自动买种=真\r\n时间_个人间隔=15\r\n"
       "辅助_浇水目标=20002\r\n自身_种水设置=3\r\n辅助_自动操作_小时=12\r\n";
   SettingsFile settings(home_.Path());
   testing::WriteFileBytes(settings.Path(), stored);
-  const auto value = [&](std::string_view key) {
-    return settings.Read("软件设置", key, "<absent>");
-  };
   std::map<std::string, std::string> restored;
-  std::map<std::string, std::string> afterInput;
-  std::vector<std::string> typedWrites;
   WindowScript script({
       [&] {
         QWidget* login = TopLevel(LoginWindowLayout().name);
@@ -191,18 +187,13 @@ TEST_F(ProgramWindowsTest, StoredOptionsComeBackAndUserChangesAreStoredAtOnce) {
         restored["file"] = testing::ReadFileBytes(settings.Path());
 
         Child<QCheckBox>(main, "好友_自动阳光")->click();
-        afterInput["好友_自动阳光"] = value("好友_自动阳光");
         auto* combo = Child<QComboBox>(main, "自身_种水设置");
         combo->setCurrentIndex(1);
         emit combo->activated(1);
-        afterInput["自身_种水设置"] = value("自身_种水设置");
         auto* target = Child<QLineEdit>(main, "辅助_送花目标");
         target->setFocus();
-        for (const char* key : {"3", "4"}) {
-          QTest::keyClicks(target, key);
-          typedWrites.push_back(value("辅助_送花目标"));
-        }
-        afterInput["untouched"] = value("自身_自动摘取");
+        target->selectAll();
+        for (const char* key : {"3", "4"}) QTest::keyClicks(target, key);
         QTimer::singleShot(0, main, &QWidget::close);
         return true;
       },
@@ -220,10 +211,57 @@ TEST_F(ProgramWindowsTest, StoredOptionsComeBackAndUserChangesAreStoredAtOnce) {
                                                           {"自身_种水设置", "睡莲(水)"},
                                                           {"辅助_自动操作_小时", "0"},
                                                           {"file", stored}}));
-  EXPECT_EQ(afterInput,
-            (std::map<std::string, std::string>{
-                {"好友_自动阳光", "假"}, {"自身_种水设置", "1"}, {"untouched", "<absent>"}}));
-  EXPECT_EQ(typedWrites, (std::vector<std::string>{"3", "34"}));
+  EXPECT_EQ(testing::ReadFileBytes(settings.Path()),
+            "[软件设置]\r\n好友_自动杀虫=1\r\n自身_自动买种=真\r\n时间_个人间隔=15\r\n"
+            "辅助_浇水目标=20002\r\n自身_种水设置=1\r\n辅助_自动操作_小时=12\r\n"
+            "好友_自动阳光=假\r\n辅助_送花目标=34\r\n");
+}
+
+// A stop request (SIGTERM, Ctrl+C) ends the program as the user would, with the options
+// changed just before in the file.
+TEST_F(ProgramWindowsTest, AStopRequestEndsTheProgramWithTheSettingsWritten) {
+  int stopPipe[2];
+  ASSERT_EQ(::pipe(stopPipe), 0);
+  WindowScript script({
+      [&] {
+        QWidget* login = TopLevel(LoginWindowLayout().name);
+        auto* code = Child<QLineEdit>(login, kLoginCode);
+        if (!login || !login->isVisible() || !login->isEnabled() || !code ||
+            code->text() != "ABCD") {
+          return false;
+        }
+        Child<QPushButton>(login, kLoginButton)->click();
+        return true;
+      },
+      [&] {
+        QWidget* main = TopLevel(MainWindowLayout().name);
+        auto* log = Child<QPlainTextEdit>(main, kLogBox);
+        if (!main || !main->isVisible() || !main->isEnabled() || !log ||
+            !log->toPlainText().contains(
+                QString::fromStdString(std::string(product::kFeedbackAddress)))) {
+          return false;
+        }
+        Child<QCheckBox>(main, "自身_自动买种")->click();
+        const char byte = 1;
+        EXPECT_EQ(::write(stopPipe[1], &byte, 1), 1);
+        return true;
+      },
+  });
+  ProgramOptions options;
+  options.demo = true;
+  options.home = home_.Path().string();
+  QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
+  const int exitCode = RunWithWindows(options, {.startServer = server::StartInProcessServer,
+                                                .endProcess = nullptr,
+                                                .shell = &shell_,
+                                                .stopRequests = stopPipe[0]});
+  ::close(stopPipe[0]);
+  ::close(stopPipe[1]);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(script.Finished()) << "stuck at stage " << script.Current();
+  EXPECT_EQ(TopLevel(MainWindowLayout().name), nullptr);
+  EXPECT_EQ(testing::ReadFileBytes(home_.Path() / "配置信息.Ini"),
+            "[软件设置]\n自身_自动买种=真\n");
 }
 
 TEST_F(ProgramWindowsTest, ClosingTheLoginWindowBeforeSigningInEndsTheProgram) {

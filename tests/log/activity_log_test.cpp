@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
+#include <latch>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -90,6 +93,84 @@ TEST(ActivityLog, ConcurrentAppendsNeverMixLines) {
     const int t = static_cast<int>(TextToInt(line.substr(dash + 8)));
     ASSERT_EQ(line.substr(line.find("-第")), "-第" + std::to_string(nextPerThread[t]++) + "行");
   }
+}
+
+TEST(ActivityLog, KeepsTheNewestEntriesAndDropsTheOldestOffTheTop) {
+  ManualClock clock(LocalTime{2009, 9, 5, 8, 3, 7});
+  ActivityLog log(clock);
+  ASSERT_EQ(kKeptLogEntries, 10000u);
+  for (std::size_t i = 0; i < kKeptLogEntries + 5; ++i) {
+    // Every thousandth message spans two rows: entries are counted, not rows.
+    log.LogActivity(i % 1000 == 0 ? "第" + std::to_string(i) + "行\r\n续" : std::to_string(i));
+  }
+  const std::string text = log.Text();
+  EXPECT_TRUE(text.starts_with("[2009-9-5 8:3:7]-5\r\n[2009-9-5 8:3:7]-6\r\n")) << text.substr(0, 80);
+  EXPECT_TRUE(text.ends_with("[2009-9-5 8:3:7]-10004\r\n"));
+  auto rows = Split(text, "\r\n");
+  rows.pop_back();  // after the final CR LF
+  EXPECT_EQ(rows.size(), kKeptLogEntries + 10) << "10000 entries, ten of them on two rows";
+
+  // A view attached now gets exactly what is kept, entry by entry.
+  std::vector<ActivityLog::Change> heard;
+  log.SubscribeWithContent([&](const ActivityLog::Change& c) { heard.push_back(c); });
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].text, text);
+  ASSERT_EQ(heard[0].entrySizes.size(), kKeptLogEntries);
+  EXPECT_EQ(heard[0].entrySizes[0], std::string("[2009-9-5 8:3:7]-5\r\n").size());
+  EXPECT_EQ(heard[0].entrySizes[995], std::string("[2009-9-5 8:3:7]-第1000行\r\n续\r\n").size());
+}
+
+// A listener that stalls (a full pipe, a frozen GUI) holds up only the thread that delivers
+// to it: other threads keep logging, and every line reaches the listener in order later.
+TEST(ActivityLog, AStalledListenerDoesNotHoldUpOtherThreadsLogging) {
+  ManualClock clock(LocalTime{2020, 2, 3, 4, 5, 6});
+  ActivityLog log(clock);
+  std::latch listenerStuck(1), releaseListener(1);
+  std::vector<std::string> heard;
+  log.Subscribe([&](const ActivityLog::Change& c) {
+    if (heard.empty()) {
+      listenerStuck.count_down();
+      releaseListener.wait();
+    }
+    heard.push_back(c.text);
+  });
+  std::jthread stalledWriter([&] { log.LogActivity("first"); });
+  listenerStuck.wait();
+
+  auto others = std::async(std::launch::async, [&] {
+    for (int i = 0; i < 3; ++i) log.LogActivity("other " + std::to_string(i));
+  });
+  const bool othersReturned = others.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  const std::string textWhileStalled = log.Text();
+  releaseListener.count_down();
+  stalledWriter.join();
+  ASSERT_TRUE(othersReturned) << "LogActivity waited for a stalled listener";
+  const std::string expected =
+      "[2020-2-3 4:5:6]-first\r\n[2020-2-3 4:5:6]-other 0\r\n"
+      "[2020-2-3 4:5:6]-other 1\r\n[2020-2-3 4:5:6]-other 2\r\n";
+  EXPECT_EQ(textWhileStalled, expected);
+  EXPECT_EQ(heard, (std::vector<std::string>{"[2020-2-3 4:5:6]-first\r\n",
+                                             "[2020-2-3 4:5:6]-other 0\r\n",
+                                             "[2020-2-3 4:5:6]-other 1\r\n",
+                                             "[2020-2-3 4:5:6]-other 2\r\n"}));
+}
+
+// Listeners run outside the log's lock, so one may log itself; its line follows in order.
+TEST(ActivityLog, AListenerMayLogAndItsLineFollowsInOrder) {
+  ManualClock clock(LocalTime{2020, 2, 3, 4, 5, 6});
+  ActivityLog log(clock);
+  std::string heard;
+  log.Subscribe([&](const ActivityLog::Change& c) {
+    heard += c.text;
+    if (c.text.find("]-卖出") != std::string::npos) log.LogActivity("已记录");
+  });
+  log.LogActivity("卖出 红玫瑰 1 件,获得 100 金币");
+  log.LogActivity("下一行");
+  const std::string expected =
+      "[2020-2-3 4:5:6]-卖出 红玫瑰 1 件,获得 100 金币\r\n[2020-2-3 4:5:6]-已记录\r\n"
+      "[2020-2-3 4:5:6]-下一行\r\n";
+  EXPECT_EQ(log.Text(), expected);
+  EXPECT_EQ(heard, expected);
 }
 
 }  // namespace

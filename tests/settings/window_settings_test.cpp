@@ -80,6 +80,7 @@ TEST_F(WindowSettingsTest, EveryKindRoundTrips) {
   window.SetIndex("自身_播种设置", 3);
   window.SetIndex("自身_种水设置", 9);
   for (const auto& c : StoredControls()) ASSERT_TRUE(SaveSetting(c.name, window, file)) << c.name;
+  ASSERT_TRUE(file.Flush());
   const std::string written = ReadFileBytes(file.Path());
 
   WindowState restarted;
@@ -116,6 +117,7 @@ TEST_F(WindowSettingsTest, ClickingABoxStoresOnlyItsOwnKey) {
   WriteFileBytes(file.Path(), "[软件设置]\r\n自身_自动摘取=假\r\n");
   window.SetChecked("好友_自动阳光", false);
   ASSERT_TRUE(SaveSetting("好友_自动阳光", window, file));
+  ASSERT_TRUE(file.Flush());
   EXPECT_EQ(ReadFileBytes(file.Path()), "[软件设置]\r\n自身_自动摘取=假\r\n好友_自动阳光=假\r\n");
 }
 
@@ -144,6 +146,7 @@ TEST_F(WindowSettingsTest, WaterPlantIsStoredByIndex) {
   ASSERT_EQ(window.ComboItems("自身_种水设置")[3].text, "睡莲(水)");
   ASSERT_TRUE(SaveSetting("自身_种水设置", window, file));
   EXPECT_EQ(Stored("自身_种水设置"), "3");
+  ASSERT_TRUE(file.Flush());
 
   struct Case {
     const char* stored;
@@ -159,20 +162,20 @@ TEST_F(WindowSettingsTest, WaterPlantIsStoredByIndex) {
   }
 }
 
+// Each keystroke is stored and read back at once; with the disk keeping up, the file holds
+// each text in turn. (Keystrokes faster than the disk go into one write: SessionHost tests.)
 TEST_F(WindowSettingsTest, EveryKeystrokeWritesTheKey) {
-  std::vector<std::string> writes;
-  file.SetWriteFault([&](AtomicWriteStep step) {
-    if (step == AtomicWriteStep::kDataWritten) writes.push_back(Stored("时间_个人间隔"));
-    return true;
-  });
   window.SetText("时间_个人间隔", "");
   window.SetText("时间_个人间隔", "1");
   ASSERT_TRUE(SaveSetting("时间_个人间隔", window, file));
   EXPECT_EQ(Stored("时间_个人间隔"), "1");
+  ASSERT_TRUE(file.Flush());
+  EXPECT_EQ(ReadFileBytes(file.Path()), "[软件设置]\n时间_个人间隔=1\n");
   window.SetText("时间_个人间隔", "15");
   ASSERT_TRUE(SaveSetting("时间_个人间隔", window, file));
   EXPECT_EQ(Stored("时间_个人间隔"), "15");
-  EXPECT_EQ(writes.size(), 2u);
+  ASSERT_TRUE(file.Flush());
+  EXPECT_EQ(ReadFileBytes(file.Path()), "[软件设置]\n时间_个人间隔=15\n");
 }
 
 TEST_F(WindowSettingsTest, TimedOperationIsNeverStored) {
@@ -208,6 +211,7 @@ TEST_F(WindowSettingsTest, ReadsTheWindowsProgramsGbkFile) {
   // The first write turns the file into UTF-8 and keeps every other key.
   window.SetChecked("自身_自动摘取", true);
   ASSERT_TRUE(SaveSetting("自身_自动摘取", window, file));
+  ASSERT_TRUE(file.Flush());
   std::string expected = utf8;
   expected.replace(expected.find("自身_自动摘取=假"), std::string("自身_自动摘取=假").size(),
                    "自身_自动摘取=真");
@@ -222,6 +226,7 @@ TEST_F(WindowSettingsTest, GarbageFileLeavesTheControlsUsable) {
   EXPECT_EQ(window.Text("时间_好友间隔"), "12");
   EXPECT_TRUE(window.Checked("自身_自动摘取"));
   ASSERT_TRUE(SaveSetting("时间_个人间隔", window, file));
+  ASSERT_TRUE(file.Flush());
   const std::string after = ReadFileBytes(file.Path());
   EXPECT_TRUE(after.starts_with(garbage)) << "damaged bytes survive";
   EXPECT_EQ(Stored("时间_个人间隔"), "20");

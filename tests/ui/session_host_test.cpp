@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+#include <latch>
+
 #include "support/scripted_dialogs.h"
 #include "settings/window_settings.h"
 #include "support/recording_program.h"
@@ -99,7 +103,48 @@ TEST_F(SessionHostTest, StateChangesAndOtherEventsWriteNothing) {
   }
   LoadSettings(host_.window(), settings_);
   tasks_.WaitIdle();
+  EXPECT_TRUE(settings_.Flush());
   EXPECT_FALSE(std::filesystem::exists(settings_.Path()));
+}
+
+// Typing in a settings box through the router, as the window does: no keystroke waits for
+// the disk, reads see the newest text at once, and the file ends with the last text.
+TEST_F(SessionHostTest, ABurstOfKeystrokesNeverWaitsForTheDiskAndEndsWithTheLastValue) {
+  constexpr std::string_view kBox = "时间_个人间隔";
+  std::latch writerInside(1), releaseWriter(1);
+  std::atomic<int> replacements = 0;
+  settings_.SetWriteFault([&](AtomicWriteStep step) {
+    // The first file replacement waits inside the writer until the test lets it go.
+    if (step == AtomicWriteStep::kTemporaryCreated && replacements++ == 0) {
+      writerInside.count_down();
+      releaseWriter.wait();
+    }
+    return true;
+  });
+  const auto type = [&](int text) {
+    host_.window().SetText(kBox, std::to_string(text));
+    host_.Dispatch({std::string(kBox), ControlEvent::TextChanged});
+  };
+  type(1);
+  writerInside.wait();
+  // The other 99 keystrokes while the writer is stuck in the file system. Should one of them
+  // wait for it, the test fails instead of hanging.
+  auto typing = std::async(std::launch::async, [&] {
+    for (int text = 2; text <= 100; ++text) type(text);
+  });
+  const bool typingReturned = typing.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  std::optional<std::string> seenWhileHeld = Stored(kBox);
+  const bool fileThereWhileHeld = std::filesystem::exists(settings_.Path());
+  releaseWriter.count_down();
+  ASSERT_TRUE(typingReturned) << "a keystroke waited for the writer";
+  EXPECT_EQ(seenWhileHeld, "100");
+  EXPECT_FALSE(fileThereWhileHeld);
+
+  EXPECT_TRUE(settings_.Flush());
+  EXPECT_EQ(testing::ReadFileBytes(settings_.Path()), "[软件设置]\n时间_个人间隔=100\n");
+  EXPECT_EQ(replacements, 2) << "the keystrokes behind the held one go into one replacement";
+  EXPECT_EQ(host_.log().Text(), "");
+  settings_.SetWriteFault({});
 }
 
 TEST_F(SessionHostTest, ASettingsFileThatCannotBeWrittenIsToldOnceInTheLog) {
@@ -109,6 +154,7 @@ TEST_F(SessionHostTest, ASettingsFileThatCannotBeWrittenIsToldOnceInTheLog) {
     Change(control);
     host_.Dispatch({std::string(control.name), UserEvent(control.kind)});
   }
+  EXPECT_FALSE(settings_.Flush());
   const std::string log = host_.log().Text();
   const auto told = log.find("保存设置失败: 配置文件 " + settings_.Path().string());
   ASSERT_NE(told, std::string::npos) << log;
