@@ -13,9 +13,10 @@ void SendRoses(Session& session, std::string_view plantNumber, std::string_view 
                std::string_view target) {
   const auto account = CheckedAccountNumber(target);
   if (!account) {
+    // The line of a refused sending, without asking the server.
     std::string line = "赠送玫瑰给 ";
     line.append(target);
-    line += " 失败: 送花目标不是有效的QQ号码!";
+    line += " 失败!";
     session.log.LogActivity(line);
     return;
   }

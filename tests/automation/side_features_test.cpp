@@ -141,7 +141,7 @@ TEST_F(SideFeaturesTest, ATargetFromTheSettingsFileThatIsNoAccountNumberIsRefuse
     EXPECT_EQ(LogMessages(),
               (std::vector<std::string>{
                   "自动为 " + std::string(target) + " 浇水失败: 浇水目标不是有效的QQ号码!",
-                  "赠送玫瑰给 " + std::string(target) + " 失败: 送花目标不是有效的QQ号码!"}));
+                  "赠送玫瑰给 " + std::string(target) + " 失败!"}));
   }
   EXPECT_EQ(server_.requests().CountTo(kSend), 0u);
 
@@ -160,12 +160,15 @@ TEST_F(SideFeaturesTest, SendRosesMovesTheRosesOrLogsTheRefusal) {
 
   SendRoses(session_, "25", "3", "20002");
   SendRoses(session_, "25", "1", "20002");  // none left
+  SendRoses(session_, "25", "1", "");       // no account: refused before sending
 
   EXPECT_EQ(server_.requests().To(kSend).at(0).body,
             "gprand=0.1897265613079071&position=0&benew0908=1&sendcount=3&rosetype=25&"
             "frienduin=20002");
   EXPECT_EQ(LogMessages(),
-            (std::vector<std::string>{"赠送 蓝玫瑰 给 20002 3 朵!", "赠送玫瑰给 20002 失败!"}));
+            (std::vector<std::string>{"赠送 蓝玫瑰 给 20002 3 朵!", "赠送玫瑰给 20002 失败!",
+                                      "赠送玫瑰给  失败!"}));
+  EXPECT_EQ(server_.requests().CountTo(kSend), 2u);
   EXPECT_TRUE(server::WarehouseOf(server_.world(), kPlayer).empty());
   EXPECT_EQ(server::WarehouseOf(server_.world(), kFriend),
             (std::vector<server::GoodsLine>{{25, 3}}));

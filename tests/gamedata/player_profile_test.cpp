@@ -173,9 +173,7 @@ TEST_F(LoadProfileTest, SendingToTheEmptyDefaultTargetIsRefusedAndLoggedWithoutA
   window_.SetChecked("辅助_自动送花", true);
   ASSERT_EQ(window_.Text("辅助_送花目标"), "");
   LoadProfile(session_);
-  EXPECT_EQ(LogMessages(),
-            (std::vector<std::string>{"赠送玫瑰给  失败: 送花目标不是有效的QQ号码!",
-                                      "正在初始化: 个人信息"}));
+  EXPECT_EQ(LogMessages(), (std::vector<std::string>{"赠送玫瑰给  失败!", "正在初始化: 个人信息"}));
   EXPECT_EQ(server_.requests().CountTo(kSendPath), 0u);
   EXPECT_EQ(server::WarehouseOf(server_.world(), kPlayer),
             (std::vector<server::GoodsLine>{{25, 3}}));

@@ -131,8 +131,9 @@ TEST_F(WarehouseShopTest, SellSelectedWithoutASelectionIsRefusedWithAWarning) {
   EXPECT_EQ(shown[1].icon, BoxIcon::Warning);
   // An empty count is refused before anything is sent.
   EXPECT_EQ(server_.requests().CountTo(kSalePath), 0u);
-  EXPECT_EQ(LogMessages(), std::vector<std::string>{"卖出  失败原因: 出售数量不正确"});
-  EXPECT_EQ(GamePaths().back(), kProfilePath);
+  EXPECT_EQ(LogMessages(),
+            (std::vector<std::string>{"卖出  失败原因: 出售数量不正确", "正在初始化: 个人信息"}));
+  EXPECT_EQ(GamePaths(), std::vector<std::string>{kProfilePath});
 }
 
 TEST_F(WarehouseShopTest, ATypedCountIsCheckedBeforeTheSaleOrPurchaseIsSent) {
