@@ -72,6 +72,7 @@ bool TaskLanes::Running(Lane lane, std::string_view key) const {
 }
 
 bool TaskLanes::Running(Lane lane, std::string_view key, const std::unique_lock<std::mutex>&) const {
+  if (key.empty()) return false;  // no key: nothing to find
   const LaneState& state = StateOf(lane);
   if (state.busy && state.runningKey == key) return true;
   if (std::find(state.inlineKeys.begin(), state.inlineKeys.end(), key) != state.inlineKeys.end()) {

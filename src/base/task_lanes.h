@@ -70,7 +70,7 @@ class TaskLanes {
   // lanes have stopped.
   void Post(Lane lane, Task task);
   // Like Post, but refused (false, task dropped) while a task posted with the same key is
-  // queued or running on that lane, and once the lanes have stopped.
+  // queued or running on that lane, and once the lanes have stopped. An empty key is no key.
   bool PostUnique(Lane lane, std::string key, Task task);
   // Whether a task posted with key is queued or running on lane.
   bool Running(Lane lane, std::string_view key) const;
