@@ -18,7 +18,7 @@
 #include "app/program_setup.h"
 #include "app/qt_look.h"
 #include "ui/session_host.h"
-#include "base/task_runner.h"
+#include "base/task_lanes.h"
 #include "login/login_controller.h"
 #include "gui/login_window.h"
 #include "login/login_window_layout.h"
@@ -28,6 +28,7 @@
 #include "gui/main_window.h"
 #include "ui/main_window_layout.h"
 #include "ui/main_window_startup.h"
+#include "ui/task_failure_log.h"
 #include "gui/program_font.h"
 #include "gui/qt_shell_opener.h"
 #include "gui/qt_user_dialogs.h"
@@ -46,7 +47,8 @@ void OnGuiThread(QObject* context, Fn&& fn) {
 }
 
 // The program as the windows have it. Ending hides every window at once and leaves the
-// event loop; RunWithWindows then lets the tasks finish or ends the process.
+// event loop; RunWithWindows then drops the queued tasks, lets the running ones finish or
+// ends the process.
 class WindowedProgramControl final : public QObject, public ProgramControl {
  public:
   void SetMainWindow(MainWindow* window) { mainWindow_ = window; }
@@ -152,7 +154,7 @@ class WindowedProgram {
       // The start-up sequence, then what was given in the boxes (after the picture, which
       // empties the code box).
       loginState_.SetEnabled(WindowState::kWindow, false);
-      tasks_.Post([this] {
+      tasks_.Post(Lane::Interactive, [this] {
         login_->RunStartup();
         prefill_.FillIn(loginState_);
       });
@@ -161,8 +163,11 @@ class WindowedProgram {
     }
   }
 
-  // Whether every task finished within limit.
-  bool WaitForTasks(std::chrono::milliseconds limit) { return tasks_.WaitIdleFor(limit); }
+  // Drops the queued tasks; whether the running ones finished within limit.
+  bool WaitForTasks(std::chrono::milliseconds limit) {
+    tasks_.Stop();
+    return tasks_.WaitIdleFor(limit);
+  }
   // Ends the program as the user would: windows hidden, the event loop left.
   void End(int exitCode) { program_.EndProgram(exitCode); }
 
@@ -171,6 +176,7 @@ class WindowedProgram {
     if (signedIn_.exchange(true) || program_.Ending()) return;
     host_ = std::make_unique<SessionHost>(SystemClock::Instance(), dialogs_, program_, tasks_,
                                           *setup_.settings, setup_.addresses);
+    failures_.Attach(&host_->log());
     mainWindow_ = std::make_unique<MainWindow>(host_->window(), host_->log(), dialogs_, shell_);
     mainWindow_->SetProgramIcon(icon_);
     mainWindow_->SetEndProgram([this] { program_.EndProgram(0); });
@@ -200,8 +206,9 @@ class WindowedProgram {
   std::atomic<bool> signedIn_{false};
   LoginCloseWatch loginWatch_;
   std::unique_ptr<SessionHost> host_;
+  TaskFailureLog failures_{std::cerr};
   // Declared after everything its tasks use, so it is joined before those go.
-  TaskRunner tasks_;
+  TaskLanes tasks_{failures_.Handler()};
   std::unique_ptr<LoginController> login_;
   std::unique_ptr<LoginWindow> loginWindow_;
   std::unique_ptr<MainWindow> mainWindow_;

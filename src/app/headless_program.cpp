@@ -17,7 +17,7 @@
 #include "base/program_control.h"
 #include "app/program_setup.h"
 #include "ui/session_host.h"
-#include "base/task_runner.h"
+#include "base/task_lanes.h"
 #include "login/login_controller.h"
 #include "login/login_window_layout.h"
 #include "login/password_store.h"
@@ -26,6 +26,7 @@
 #include "text/text_ops.h"
 #include "base/control_layout.h"
 #include "ui/main_window_startup.h"
+#include "ui/task_failure_log.h"
 
 namespace floravin {
 namespace {
@@ -153,11 +154,12 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
   FillInitialState(LoginWindowLayout(), loginWindow);
   std::unique_ptr<SessionHost> host;
   std::unique_ptr<LogPrinter> printer;
+  TaskFailureLog failures(env.err);
   // Declared after everything its tasks use, so it finishes them before those go.
-  TaskRunner tasks;
+  TaskLanes lanes(failures.Handler());
   LoginController::Hooks hooks;
   hooks.beforeLogin = setup->BeforeLogin();
-  LoginController login(loginWindow, dialogs, tasks, *setup->settings, passwords,
+  LoginController login(loginWindow, dialogs, lanes, *setup->settings, passwords,
                         setup->addresses, std::move(hooks));
   // A password left in the clear in the settings file moves into the store, as the login
   // window does it, filed under the remembered number (else the one given). The demo
@@ -167,10 +169,11 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
         ReadSetting(*setup->settings, kLoginNumberKey, options.number.value_or("")));
   }
 
-  // The end of the run: the settings and the log are written out; leave at once if work
-  // still hangs on the network.
+  // The end of the run: queued work is dropped, the settings and the log are written out;
+  // leave at once if work still hangs on the network.
   const auto finish = [&](int exitCode) {
-    const bool idle = tasks.WaitIdleFor(kEndingGrace);
+    lanes.Stop();
+    const bool idle = lanes.WaitIdleFor(kEndingGrace);
     setup->settings->Flush();
     if (printer) printer->Drain();
     if (!idle && env.endProcess) {
@@ -237,8 +240,9 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
   if (env.watchingStop) env.watchingStop->store(true);
   if (env.stopRequested && env.stopRequested->load()) return finish(0);
 
-  host = std::make_unique<SessionHost>(clock, dialogs, program, tasks, *setup->settings,
+  host = std::make_unique<SessionHost>(clock, dialogs, program, lanes, *setup->settings,
                                        setup->addresses);
+  failures.Attach(&host->log());
   printer = std::make_unique<LogPrinter>(host->log(), env.out, env.err);
   Session& session = host->session();
 

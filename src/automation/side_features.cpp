@@ -1,5 +1,6 @@
 #include "automation/side_features.h"
 
+#include "base/checked_numbers.h"
 #include "gamedata/plant_catalogue.h"
 #include "log/activity_log.h"
 #include "net/game_call.h"
@@ -52,10 +53,16 @@ void CollectGifts(Session& session) {
 
 void WaterFriend(Session& session) {
   const std::string target = session.window.Text(kWaterTargetEdit);
+  const auto account = CheckedAccountNumber(target);
+  if (!account) {
+    session.log.LogActivity("自动为 " + target + " 浇水失败: 浇水目标不是有效的QQ号码!");
+    return;
+  }
+  const std::string friendNumber = std::to_string(*account);
   const GameAnswer answer = GameCall(session.addresses, "rosary0903_send",
-                                     "frienduin=" + target + "&rosetype=37&benew0908=1");
+                                     "frienduin=" + friendNumber + "&rosetype=37&benew0908=1");
   if (!answer.Succeeded()) return;
-  session.log.LogActivity("自动为 " + target + " 浇水成功!");
+  session.log.LogActivity("自动为 " + friendNumber + " 浇水成功!");
 }
 
 }  // namespace floravin

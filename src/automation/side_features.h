@@ -35,7 +35,9 @@ void DigTreasure(Session& session);
 void CollectGifts(Session& session);
 
 // Waters the garden of the account in 辅助_浇水目标; a success logs
-// "自动为 " + target + " 浇水成功!".
+// "自动为 " + target + " 浇水成功!", a refusal nothing. A box that does not hold an account
+// number (base/checked_numbers.h) sends nothing and logs
+// "自动为 " + target + " 浇水失败: 浇水目标不是有效的QQ号码!".
 void WaterFriend(Session& session);
 
 }  // namespace floravin

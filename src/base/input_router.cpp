@@ -9,12 +9,19 @@ void InputRouter::On(std::string_view control, ControlEvent event, Handler handl
 bool InputRouter::Dispatch(Session& session, const ControlInput& input) const {
   auto it = handlers_.find(std::pair{input.control, input.event});
   if (it == handlers_.end()) return false;
+  std::vector<Handler> onTask;
   for (const auto& entry : it->second) {
     if (entry.runs == Runs::AtOnce) {
       entry.handler(session, input);
     } else {
-      session.tasks.Post([&session, handler = entry.handler, input] { handler(session, input); });
+      onTask.push_back(entry.handler);
     }
+  }
+  if (!onTask.empty()) {
+    session.lanes.PostUnique(Lane::Interactive, input.control,
+                             [&session, onTask = std::move(onTask), input] {
+                               for (const auto& handler : onTask) handler(session, input);
+                             });
   }
   return true;
 }

@@ -14,8 +14,12 @@ namespace floravin {
 
 // Connects user input on a window's controls (by control name and event) to the core's
 // handlers. The front end reports every input through Dispatch; handlers that talk to the
-// servers run on a task of their own, so the window stays responsive, while quick ones run
-// at once on the reporting thread.
+// servers run on the interactive lane (Lane::Interactive), so the window stays responsive,
+// while quick ones run at once on the reporting thread.
+//
+// The work of one control runs once at a time: while the task of an earlier input on the
+// same control is queued or running, a new one is refused without a word (a double click on
+// a button sends one request, not two).
 class InputRouter {
  public:
   enum class Runs { OnTask, AtOnce };
@@ -25,7 +29,9 @@ class InputRouter {
   void On(std::string_view control, ControlEvent event, Handler handler,
           Runs runs = Runs::OnTask);
 
-  // Runs the handlers registered for input; returns whether there were any.
+  // Runs the AtOnce handlers registered for input at once, and posts one task that runs its
+  // OnTask handlers in the order added, keyed by the control's name; returns whether there
+  // were any handlers.
   bool Dispatch(Session& session, const ControlInput& input) const;
 
  private:

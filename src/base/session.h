@@ -1,9 +1,10 @@
 #pragma once
 
 #include "base/clock.h"
+#include "base/game_records.h"
 #include "base/program_control.h"
 #include "base/service_addresses.h"
-#include "base/task_runner.h"
+#include "base/task_lanes.h"
 #include "base/user_dialogs.h"
 #include "base/window_state.h"
 
@@ -12,16 +13,18 @@ namespace floravin {
 class ActivityLog;
 class SettingsFile;
 
-// What the game work of one signed-in run reaches: the main window's state, the log, the
-// boxes, the settings file, the service addresses, the clock, and the program itself. The
-// front end (window or headless) owns the pieces and outlives every task that uses them.
+// What the game work of one signed-in run reaches: the main window's state, the game records
+// it shows, the log, the boxes, the lanes work runs on, the settings file, the service
+// addresses, the clock, and the program itself. The front end (window or headless) owns the
+// pieces and outlives every task that uses them.
 struct Session {
   const Clock& clock;
   ActivityLog& log;
   WindowState& window;
+  GameRecords& records;
   UserDialogs& dialogs;
   ProgramControl& program;
-  TaskRunner& tasks;
+  TaskLanes& lanes;
   SettingsFile& settings;
   ServiceAddresses addresses;
 };

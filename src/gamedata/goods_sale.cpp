@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/checked_numbers.h"
 #include "gamedata/plant_catalogue.h"
 #include "log/activity_log.h"
 #include "net/game_call.h"
@@ -9,18 +10,20 @@
 namespace floravin {
 
 bool SellGoods(Session& session, std::string_view plantNumber, std::string_view count) {
-  std::string fields = "position=1&count=";
-  fields.append(count);
-  fields += "&type=";
+  std::string line = "卖出 " + LookupPlant(plantNumber);
+  const auto units = CheckedCount(count);
+  if (!units) {
+    session.log.LogActivity(line + " 失败原因: 出售数量不正确");
+    return false;
+  }
+  const std::string unitsText = std::to_string(*units);
+  std::string fields = "position=1&count=" + unitsText + "&type=";
   fields.append(plantNumber);
   fields += "&benew0908=1";
   const GameAnswer answer = GameCall(session.addresses, "rosary0907_sale_vegetable", fields);
 
-  std::string line = "卖出 " + LookupPlant(plantNumber);
   if (answer.Succeeded()) {
-    line += " ";
-    line.append(count);
-    line += " 件,获得 " + answer.Field("rosemoneyadd") + " 金币";
+    line += " " + unitsText + " 件,获得 " + answer.Field("rosemoneyadd") + " 金币";
     session.log.LogActivity(line);
     return true;
   }

@@ -53,22 +53,22 @@ std::int64_t LevelForPoints(std::int64_t points, const std::vector<std::int64_t>
   return level;
 }
 
-std::string LevelPercentText(std::int64_t points, std::int64_t nextFigure) {
-  if (nextFigure <= 0) return std::string(kTopLevelPercentText);
+std::optional<std::int64_t> PercentOfNextLevel(std::int64_t points, std::int64_t nextFigure) {
+  if (nextFigure <= 0) return std::nullopt;
   const float hundredth = static_cast<float>(nextFigure) / 100.0f;
   const float percent = static_cast<float>(points) / hundredth;
   const float rounded = std::floor(percent + 0.5f);
   // Far-off points (a broken answer) are shown at the end of the range, never overflowed.
   constexpr float kLimit = 9.0e18f;
-  std::int64_t whole = 0;
-  if (rounded >= kLimit) {
-    whole = static_cast<std::int64_t>(kLimit);
-  } else if (rounded <= -kLimit) {
-    whole = -static_cast<std::int64_t>(kLimit);
-  } else {
-    whole = static_cast<std::int64_t>(rounded);
-  }
-  return std::to_string(whole) + " %";
+  if (rounded >= kLimit) return static_cast<std::int64_t>(kLimit);
+  if (rounded <= -kLimit) return -static_cast<std::int64_t>(kLimit);
+  return static_cast<std::int64_t>(rounded);
+}
+
+std::string LevelPercentText(std::int64_t points, std::int64_t nextFigure) {
+  const auto percent = PercentOfNextLevel(points, nextFigure);
+  if (!percent) return std::string(kTopLevelPercentText);
+  return std::to_string(*percent) + " %";
 }
 
 }  // namespace floravin

@@ -27,6 +27,10 @@ std::int64_t LevelForPoints(std::int64_t points, const std::vector<std::int64_t>
 // The text shown when no next-level figure is known (the points are past the last one).
 inline constexpr std::string_view kTopLevelPercentText = "满级";
 
+// points as a whole percentage of nextFigure, as LevelPercentText computes it; none when
+// nextFigure is 0 or less.
+std::optional<std::int64_t> PercentOfNextLevel(std::int64_t points, std::int64_t nextFigure);
+
 // points as a percentage of nextFigure, computed in single precision as the game's page does
 // (nextFigure / 100 first, then points divided by it), halves rounded upward, followed by
 // " %": 150 of 300 gives "50 %", 1 of 3 gives "33 %". A nextFigure of 0 or less has no

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/checked_numbers.h"
 #include "gamedata/plant_catalogue.h"
 #include "log/activity_log.h"
 #include "net/game_call.h"
@@ -10,24 +11,29 @@ namespace floravin {
 
 void SendRoses(Session& session, std::string_view plantNumber, std::string_view count,
                std::string_view target) {
+  const auto account = CheckedAccountNumber(target);
+  if (!account) {
+    // The line of a refused sending, without asking the server.
+    std::string line = "赠送玫瑰给 ";
+    line.append(target);
+    line += " 失败!";
+    session.log.LogActivity(line);
+    return;
+  }
+  const std::string friendNumber = std::to_string(*account);
   std::string fields = "position=0&benew0908=1&sendcount=";
   fields.append(count);
   fields += "&rosetype=";
   fields.append(plantNumber);
-  fields += "&frienduin=";
-  fields.append(target);
+  fields += "&frienduin=" + friendNumber;
   const GameAnswer answer = GameCall(session.addresses, "rosary0903_send", fields);
   std::string line;
   if (answer.Succeeded()) {
-    line = "赠送 " + LookupPlant(plantNumber) + " 给 ";
-    line.append(target);
-    line += " ";
+    line = "赠送 " + LookupPlant(plantNumber) + " 给 " + friendNumber + " ";
     line.append(count);
     line += " 朵!";
   } else {
-    line = "赠送玫瑰给 ";
-    line.append(target);
-    line += " 失败!";
+    line = "赠送玫瑰给 " + friendNumber + " 失败!";
   }
   session.log.LogActivity(line);
 }

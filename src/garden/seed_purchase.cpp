@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/checked_numbers.h"
 #include "log/activity_log.h"
 #include "net/game_call.h"
 #include "text/text_ops.h"
@@ -10,17 +11,21 @@ namespace floravin {
 
 bool BuySeed(Session& session, std::string_view seedId, std::string_view count,
              std::string_view plantName) {
-  std::string fields = "benew0908=1&type=";
-  fields.append(seedId);
-  fields += "&count=";
-  fields.append(count);
-  const GameAnswer answer = GameCall(session.addresses, "rosary0908_rosemoney_buy_seed", fields);
-
   std::string line = "购买种子, ";
   line.append(plantName);
+  const auto seeds = CheckedCount(count);
+  if (!seeds) {
+    session.log.LogActivity(line + " ,失败原因: 购买数量不正确");
+    return false;
+  }
+  const std::string seedsText = std::to_string(*seeds);
+  std::string fields = "benew0908=1&type=";
+  fields.append(seedId);
+  fields += "&count=" + seedsText;
+  const GameAnswer answer = GameCall(session.addresses, "rosary0908_rosemoney_buy_seed", fields);
+
   if (answer.Succeeded()) {
-    line += " 数量:";
-    line.append(count);
+    line += " 数量:" + seedsText;
     line += " 消耗金币: " + answer.Field("rosemoneyuse") +
             " 剩余金币: " + answer.Field("rosemoneyleft");
     session.log.LogActivity(line);

@@ -1,8 +1,9 @@
 #include "login/login_controller.h"
 
+#include <memory>
 #include <utility>
 
-#include "login/login_request.h"
+#include "base/checked_numbers.h"
 #include "login/login_window_layout.h"
 #include "net/http_client.h"
 #include "settings/window_settings.h"
@@ -28,12 +29,12 @@ std::size_t CharacterCount(std::string_view text) {
 
 }  // namespace
 
-LoginController::LoginController(WindowState& window, UserDialogs& dialogs, TaskRunner& tasks,
+LoginController::LoginController(WindowState& window, UserDialogs& dialogs, TaskLanes& lanes,
                                  SettingsFile& settings, PasswordStore& passwords,
                                  ServiceAddresses addresses, Hooks hooks)
     : window_(window),
       dialogs_(dialogs),
-      tasks_(tasks),
+      lanes_(lanes),
       settings_(settings),
       passwords_(passwords),
       addresses_(std::move(addresses)),
@@ -46,11 +47,24 @@ void LoginController::Post(std::function<void()> work) {
     std::lock_guard lock(mutex_);
     ++running_;
   }
-  tasks_.Post([this, work = std::move(work)] {
-    work();
-    std::lock_guard lock(mutex_);
-    if (--running_ == 0) idle_.notify_all();
-  });
+  // Counted off when the task is gone: finished, failed, or dropped by stopped lanes.
+  class Done {
+   public:
+    explicit Done(LoginController& controller) : controller_(controller) {}
+    ~Done() { controller_.TaskDone(); }
+    Done(const Done&) = delete;
+    Done& operator=(const Done&) = delete;
+
+   private:
+    LoginController& controller_;
+  };
+  lanes_.Post(Lane::Interactive,
+              [work = std::move(work), done = std::make_shared<Done>(*this)] { work(); });
+}
+
+void LoginController::TaskDone() {
+  std::lock_guard lock(mutex_);
+  if (--running_ == 0) idle_.notify_all();
 }
 
 void LoginController::WaitIdle() {
@@ -102,16 +116,28 @@ bool LoginController::LoggingIn() const {
 bool LoginController::LoginSequence() {
   window_.SetEnabled(WindowState::kWindow, false);
   window_.SetText(kLoginButton, std::string(kBusyCaption));
+  // However the sequence ends, the window is back for the next try.
+  class Restore {
+   public:
+    explicit Restore(LoginController& controller) : c_(controller) {}
+    ~Restore() {
+      c_.window_.SetText(kLoginButton, std::string(kIdleCaption));
+      c_.window_.SetEnabled(WindowState::kWindow, true);
+      std::lock_guard lock(c_.mutex_);
+      c_.loggingIn_ = false;
+    }
+    Restore(const Restore&) = delete;
+    Restore& operator=(const Restore&) = delete;
+
+   private:
+    LoginController& c_;
+  } restore(*this);
   const bool success = Request(window_.Text(kLoginNumber), window_.Text(kLoginPassword),
-                               window_.Text(kLoginCode)) == 1;
+                               window_.Text(kLoginCode)) == LoginResult::kSignedIn;
   if (success) {
     if (hooks_.signedIn) hooks_.signedIn();
     Remember();
   }
-  window_.SetText(kLoginButton, std::string(kIdleCaption));
-  window_.SetEnabled(WindowState::kWindow, true);
-  std::lock_guard lock(mutex_);
-  loggingIn_ = false;
   return success;
 }
 
@@ -120,14 +146,17 @@ bool LoginController::SignIn(const std::string& number, const std::string& passw
   window_.SetText(kLoginNumber, number);
   window_.SetText(kLoginPassword, password);
   window_.SetText(kLoginCode, code);
-  return Request(number, password, code) == 1;
+  return Request(number, password, code) == LoginResult::kSignedIn;
 }
 
-int LoginController::Request(const std::string& number, const std::string& password,
-                             const std::string& code) {
+LoginResult LoginController::Request(const std::string& number, const std::string& password,
+                                     const std::string& code) {
   const LoginRequestContext context{window_, dialogs_, addresses_.login,
                                     [this] { FetchVerifyPicture(); }};
-  if (hooks_.beforeLogin && !code.empty()) hooks_.beforeLogin(number, password);
+  // Only for a login that will be sent.
+  if (hooks_.beforeLogin && !code.empty() && CheckedAccountNumber(number)) {
+    hooks_.beforeLogin(number, password);
+  }
   return LoginRequest(context, number, password, code);
 }
 

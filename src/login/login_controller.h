@@ -6,8 +6,9 @@
 #include <string>
 
 #include "base/service_addresses.h"
-#include "base/task_runner.h"
+#include "base/task_lanes.h"
 #include "base/user_dialogs.h"
+#include "login/login_request.h"
 #include "login/password_store.h"
 #include "settings/settings_file.h"
 #include "base/control_input.h"
@@ -17,11 +18,11 @@ namespace floravin {
 
 // The login window's behaviour, without a GUI toolkit: it works on the login window's own
 // WindowState (controls named as in login_window_layout.h), shows its boxes through
-// UserDialogs and does all network and keyring work on tasks of the TaskRunner, so the GUI
-// thread never waits; the window is disabled while a login runs.
+// UserDialogs and does all network and keyring work on the interactive lane of the TaskLanes,
+// so the GUI thread never waits; the window is disabled while a login runs.
 //
 // Window front end:
-//   LoginController login(loginState, dialogs, tasks, settings, passwords, addresses, hooks);
+//   LoginController login(loginState, dialogs, lanes, settings, passwords, addresses, hooks);
 //   WireLoginWindow(window, login);   // login/login_window_wiring.h: input -> HandleInput
 //   login.Start();                    // the start-up sequence, on a task
 //
@@ -59,10 +60,10 @@ class LoginController {
 
   // Everything given must outlive the controller. The caption and enabled state it sets are
   // those of window (the login window's state, filled from LoginWindowLayout()).
-  LoginController(WindowState& window, UserDialogs& dialogs, TaskRunner& tasks,
+  LoginController(WindowState& window, UserDialogs& dialogs, TaskLanes& lanes,
                   SettingsFile& settings, PasswordStore& passwords, ServiceAddresses addresses,
                   Hooks hooks = {});
-  // Waits for the controller's own tasks.
+  // Waits for the controller's own tasks (those the lanes dropped count as finished).
   ~LoginController();
   LoginController(const LoginController&) = delete;
   LoginController& operator=(const LoginController&) = delete;
@@ -108,7 +109,9 @@ class LoginController {
   // login request, on success the signedIn hook and the ticked boxes remembered; caption and
   // window back. True on success.
   bool LoginSequence();
-  int Request(const std::string& number, const std::string& password, const std::string& code);
+  LoginResult Request(const std::string& number, const std::string& password,
+                      const std::string& code);
+  void TaskDone();
   void Remember();
   void ForgetNumber();
   void ForgetPassword();
@@ -116,7 +119,7 @@ class LoginController {
 
   WindowState& window_;
   UserDialogs& dialogs_;
-  TaskRunner& tasks_;
+  TaskLanes& lanes_;
   SettingsFile& settings_;
   PasswordStore& passwords_;
   ServiceAddresses addresses_;
@@ -124,7 +127,7 @@ class LoginController {
 
   mutable std::mutex mutex_;
   std::condition_variable idle_;
-  int running_ = 0;         // tasks posted and not finished
+  int running_ = 0;         // tasks posted and neither finished nor dropped
   bool loggingIn_ = false;  // a login sequence is running
   bool toldNoStore_ = false;
 };

@@ -1,5 +1,6 @@
 #include "login/login_request.h"
 
+#include "base/checked_numbers.h"
 #include "login/password_digest.h"
 #include "net/http_client.h"
 #include "text/response_text.h"
@@ -82,30 +83,38 @@ bool NeedsNewPicture(LoginVerdict verdict) {
   }
 }
 
-int LoginRequest(const LoginRequestContext& context, std::string_view number,
-                 std::string_view password, std::string_view verifyCode) {
+LoginResult LoginRequest(const LoginRequestContext& context, std::string_view number,
+                         std::string_view password, std::string_view verifyCode) {
   // Out of always-on-top mode, so that the boxes below are not hidden behind the window.
   context.window.SetChecked(WindowState::kAlwaysOnTop, false);
   if (verifyCode.empty()) {
     context.dialogs.Message(std::string(kMissingCodeNotice), std::string(kMissingCodeTitle));
-    return 0;
+    return LoginResult::kNotSent;
+  }
+  const auto account = CheckedAccountNumber(number);
+  if (!account) {
+    // The code shown was not used: no new picture.
+    context.dialogs.Message(LoginWarning(LoginVerdict::kWrongNumber));
+    context.window.SetChecked(WindowState::kAlwaysOnTop, true);
+    return LoginResult::kNotSent;
   }
 
-  const std::string body = LoginFormBody(number, PasswordDigest(password, verifyCode), verifyCode);
+  const std::string body =
+      LoginFormBody(std::to_string(*account), PasswordDigest(password, verifyCode), verifyCode);
   const std::string answer = Utf8ResponseText(
       HttpRequest(context.loginServer + std::string(kLoginPath), "POST", {}, {}, body));
   const LoginVerdict verdict = ClassifyLoginAnswer(answer);
-  if (verdict == LoginVerdict::kSuccess) return 1;
+  if (verdict == LoginVerdict::kSuccess) return LoginResult::kSignedIn;
 
   context.dialogs.Message(LoginWarning(verdict));
-  if (verdict == LoginVerdict::kNeedsActivation) return 0;
+  if (verdict == LoginVerdict::kNeedsActivation) return LoginResult::kRefused;
   if (NeedsNewPicture(verdict)) {
     if (context.fetchPicture) context.fetchPicture();
   } else {
     context.dialogs.ShowReport(std::string(kOddAnswerReportTitle), answer);
   }
   context.window.SetChecked(WindowState::kAlwaysOnTop, true);
-  return 0;
+  return LoginResult::kRefused;
 }
 
 }  // namespace floravin

@@ -19,7 +19,7 @@ inline constexpr std::string_view kVerifyPicturePath = "/getimage?aid=15004501&0
 inline constexpr std::string_view kLoginPath = "/login";
 
 // The form body, fields in their fixed order, values inserted as they are (no escaping; the
-// number is digits, the digest hex, the code as typed).
+// number is digits, checked by LoginRequest, the digest hex, the code as typed).
 std::string LoginFormBody(std::string_view number, std::string_view digest,
                           std::string_view verifyCode);
 
@@ -58,13 +58,21 @@ struct LoginRequestContext {
   std::function<void()> fetchPicture;  // a new verification picture (empties the code box)
 };
 
-// Signs in: 1 on success, 0 otherwise. Takes the window out of always-on-top mode, refuses
-// an empty code with a notice (nothing sent), posts the form and classifies the answer;
-// every refusal shows its warning, the ones that need it fetch a new picture, and every
+// How a login ended.
+enum class LoginResult {
+  kSignedIn,  // the server took it; the login cookies are in the jar
+  kNotSent,   // refused before anything was sent: no code, or a number that is no account
+  kRefused,   // the server refused it, or did not answer
+};
+
+// Signs in. Takes the window out of always-on-top mode, refuses an empty code with a notice
+// and a number that is not an account number (base/checked_numbers.h) with the wrong-number
+// warning (nothing sent), posts the form and classifies the answer; every refusal shows its
+// warning, the ones the server gave fetch a new picture where they need it, and every
 // refusal but the missing code and the activation case puts always-on-top back. The login
 // cookies of a success stay in the process-wide cookie jar. Blocks on the network: never on
 // the GUI thread.
-int LoginRequest(const LoginRequestContext& context, std::string_view number,
-                 std::string_view password, std::string_view verifyCode);
+LoginResult LoginRequest(const LoginRequestContext& context, std::string_view number,
+                         std::string_view password, std::string_view verifyCode);
 
 }  // namespace floravin

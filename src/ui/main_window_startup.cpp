@@ -17,6 +17,12 @@ void Step(Session& session, const std::function<void(Session&)>& step) {
   if (step) step(session);
 }
 
+// The user's own account number from the profile; "0" (no account) before one is known.
+std::string OwnNumberText(Session& session) {
+  const auto number = session.records.profile.Read([](const PlayerProfile& p) { return p.number; });
+  return std::to_string(number.value_or(0));
+}
+
 }  // namespace
 
 std::string AvatarAddress(const ServiceAddresses& addresses, std::string_view number) {
@@ -42,7 +48,8 @@ void MainWindowCreated(Session& session, const MainWindowFrontEnd& frontEnd,
                        std::function<void()> finished) {
   session.window.SetEnabled(WindowState::kWindow, false);
   if (frontEnd.show) frontEnd.show();
-  session.tasks.Post([&session, steps, &startTick, finished = std::move(finished)] {
+  session.lanes.Post(Lane::Interactive, [&session, steps, &startTick,
+                                         finished = std::move(finished)] {
     MainWindowStartup(session, steps, startTick);
     if (finished) finished();
   });
@@ -66,7 +73,7 @@ void MainWindowStartup(Session& session, const StartupSteps& steps,
   window.SetProgressValue(kOverallProgress, 1);
 
   log.LogActivity("正在初始化: 商店信息");
-  FillShopList(window, catalogue);
+  FillShopList(session.records, window, catalogue);
 
   // After the shop list: the stored sowing plant is matched against its items.
   log.LogActivity("正在初始化: 配置信息");
@@ -81,7 +88,7 @@ void MainWindowStartup(Session& session, const StartupSteps& steps,
   if (ending()) return;
   // Whatever comes back is the picture; a failed request leaves the box empty.
   window.SetPicture(kAvatarPicture,
-                    HttpRequest(AvatarAddress(session.addresses, window.Text(kPlayerNumberLabel))));
+                    HttpRequest(AvatarAddress(session.addresses, OwnNumberText(session))));
   window.SetProgressValue(kOverallProgress, 3);
 
   log.LogActivity("正在初始化: 我的花园");

@@ -21,8 +21,8 @@ inline constexpr std::string_view kAvatarPath = "/cgi/svr/face/getface?type=1&ui
 // The steps of the sequence that other parts of the program provide. A step left empty is
 // skipped; its log line is written all the same.
 struct StartupSteps {
-  // "仓库信息": the profile and warehouse; learns 基础_个人号码 and 基础_个人名称. May end
-  // the program (a lapsed login), after which the sequence stops.
+  // "仓库信息": the profile and warehouse; learns the user's own number and nickname
+  // (records.profile). May end the program (a lapsed login), after which the sequence stops.
   std::function<void(Session&)> loadProfile;
   // "我的花园": the user's own garden, without tracker rows.
   std::function<void(Session&)> fetchOwnGarden;
@@ -44,8 +44,8 @@ std::string AvatarAddress(const ServiceAddresses& addresses, std::string_view nu
 // The two-line entry that closes the sequence: where to report problems.
 std::string StartupFeedbackMessage();
 
-// The main window's creation: shows the window, starts MainWindowStartup on a task of
-// session.tasks (finished, when given, runs on that task at its end), puts up the tray icon
+// The main window's creation: shows the window, starts MainWindowStartup on the interactive
+// lane (finished, when given, runs on that task at its end), puts up the tray icon
 // and prepares the banner. The window is disabled before it shows, so no control takes
 // input before the sequence has begun.
 void MainWindowCreated(Session& session, const MainWindowFrontEnd& frontEnd,
@@ -53,9 +53,9 @@ void MainWindowCreated(Session& session, const MainWindowFrontEnd& frontEnd,
                        std::function<void()> finished = {});
 
 // The sequence itself, on the calling thread: busy panel shown and window disabled; plant
-// catalogue (progress 1); shop list; stored options (2); profile and avatar (3); own
-// garden (4); friend list; the feedback entry; startTick and 显示_启动时间; window enabled
-// and busy panel hidden. Steps do not depend on each other's results; only the end of the
+// catalogue (progress 1); shop list; stored options (2); profile and the avatar of the own
+// number (3); own garden (4); friend list; the feedback entry; startTick and 显示_启动时间;
+// window enabled and busy panel hidden. Steps do not depend on each other's results; only the end of the
 // program stops it early.
 void MainWindowStartup(Session& session, const StartupSteps& steps,
                        std::atomic<std::int64_t>& startTick);

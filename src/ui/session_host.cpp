@@ -8,9 +8,10 @@
 namespace floravin {
 
 SessionHost::SessionHost(const Clock& clock, UserDialogs& dialogs, ProgramControl& program,
-                         TaskRunner& tasks, SettingsFile& settings, ServiceAddresses addresses)
+                         TaskLanes& lanes, SettingsFile& settings, ServiceAddresses addresses)
     : log_(clock),
-      session_{clock, log_, window_, dialogs, program, tasks, settings, std::move(addresses)} {
+      session_{clock,   log_,  window_,  records_,          dialogs,
+               program, lanes, settings, std::move(addresses)} {
   FillInitialState(MainWindowLayout(), window_);
   RegisterSettingHandlers(router_);
   RegisterWarehouseAndShopHandlers(router_);

@@ -11,21 +11,23 @@
 namespace floravin {
 
 // The one signed-in run of the program: the main window's state (filled from
-// MainWindowLayout()), the activity log, the input router with the handlers that store the
-// settings page's options, the start tick, and the Session that reaches all of it. The front
-// end (window or headless) creates it once after the login; the clock, dialogs, program,
-// tasks and settings file it is given must outlive it, and the tasks must be finished
-// before it goes. The first settings write of the run that fails is told in its log.
+// MainWindowLayout()), the game records, the activity log, the input router with the handlers
+// that store the settings page's options and those of the seed-shop page, the start tick, and
+// the Session that reaches all of it. The front end (window or headless) creates it once after
+// the login; the clock, dialogs, program, lanes and settings file it is given must outlive
+// it, and the lanes must be shut down before it goes. The first settings write of the run
+// that fails is told in its log.
 class SessionHost {
  public:
   SessionHost(const Clock& clock, UserDialogs& dialogs, ProgramControl& program,
-              TaskRunner& tasks, SettingsFile& settings, ServiceAddresses addresses);
+              TaskLanes& lanes, SettingsFile& settings, ServiceAddresses addresses);
   ~SessionHost();
   SessionHost(const SessionHost&) = delete;
   SessionHost& operator=(const SessionHost&) = delete;
 
   Session& session() { return session_; }
   WindowState& window() { return window_; }
+  GameRecords& records() { return records_; }
   ActivityLog& log() { return log_; }
   InputRouter& router() { return router_; }
   // The clock's tick count at the end of the main window's start-up; 0 until then.
@@ -37,6 +39,7 @@ class SessionHost {
  private:
   ActivityLog log_;
   WindowState window_;
+  GameRecords records_;
   InputRouter router_;
   std::atomic<std::int64_t> startTick_{0};
   Session session_;

@@ -15,7 +15,10 @@ inline constexpr std::string_view kSellSelectedButton = "仓库_出售植物";
 inline constexpr std::string_view kBuySeedButton = "商店_购买植物";
 inline constexpr std::string_view kChosenPlantLabel = "商店_选择植物";
 
-// The handlers; each holds its boxes in order and reloads the profile where it says.
+// The handlers; each holds its boxes in order and reloads the profile where it says. They
+// read the goods and the shop plant of the selected row from session.records; sell-all sells
+// the warehouse as it stood when the user said yes. A count typed into the box is checked
+// before anything is sent (SellGoods, BuySeed): a refused one gets the failure box.
 void RefreshWarehouse(Session& session);
 void SellAllGoods(Session& session);
 void SellSelectedGoods(Session& session);
@@ -23,7 +26,8 @@ void ShowChosenShopPlant(Session& session);
 void BuyChosenSeeds(Session& session);
 
 // Binds the five handlers to their controls: the three warehouse buttons and the buy button
-// run on a task (they talk to the server); the shop-list selection runs at once.
+// run on the interactive lane (they talk to the server; a second click while the first one's
+// work is queued or running is refused); the shop-list selection runs at once.
 void RegisterWarehouseAndShopHandlers(InputRouter& router);
 
 }  // namespace floravin

@@ -7,7 +7,7 @@
 
 #include "app/banners.h"
 #include "support/scripted_dialogs.h"
-#include "base/task_runner.h"
+#include "base/task_lanes.h"
 #include "login/login_controller.h"
 #include "login/login_window_layout.h"
 #include "resources/carried_data.h"
@@ -99,7 +99,7 @@ TEST(CarriedFiles, BannersAreRewrittenAtEveryLoginWindowStartup) {
   SettingsFile settings(folder.Path());
   ScriptedDialogs dialogs;
   MemoryPasswordStore passwords;
-  TaskRunner tasks;
+  TaskLanes lanes;
 
   for (int creation = 0; creation < 2; ++creation) {
     WriteFileBytes(In(folder, kLoginBannerFileName), "damaged");
@@ -108,7 +108,7 @@ TEST(CarriedFiles, BannersAreRewrittenAtEveryLoginWindowStartup) {
     FillInitialState(LoginWindowLayout(), loginWindow);
     LoginController::Hooks hooks;
     hooks.prepareBanner = [&] { PrepareLoginBanner(folder.Path(), loginWindow); };
-    LoginController login(loginWindow, dialogs, tasks, settings, passwords,
+    LoginController login(loginWindow, dialogs, lanes, settings, passwords,
                           ServiceAddresses::AllAt(server.BaseUrl()), std::move(hooks));
     login.RunStartup();
 

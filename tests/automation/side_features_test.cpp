@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "server/world/player_goods.h"
+#include "settings/window_settings.h"
 #include "support/game_session.h"
 #include "text/text_ops.h"
 
@@ -118,13 +119,38 @@ TEST_F(SideFeaturesTest, RefusedExtrasWriteNothingAndTheNextDayGrantsThemAgain) 
   EXPECT_EQ(LogMessages().size(), 6u);
 }
 
-TEST_F(SideFeaturesTest, WateringAnEmptyOrUnknownTargetIsRefusedSilently) {
-  for (const char* target : {"", "55555"}) {
-    window_.SetText("辅助_浇水目标", target);
-    WaterFriend(session_);
-  }
+TEST_F(SideFeaturesTest, WateringAnUnknownAccountIsRefusedSilently) {
+  window_.SetText("辅助_浇水目标", "55555");
+  WaterFriend(session_);
   EXPECT_TRUE(LogMessages().empty());
-  EXPECT_EQ(server_.requests().CountTo(kSend), 2u);
+  EXPECT_EQ(server_.requests().CountTo(kSend), 1u);
+}
+
+// The target boxes are restored from the settings file, which may hold anything.
+TEST_F(SideFeaturesTest, ATargetFromTheSettingsFileThatIsNoAccountNumberIsRefusedWithALogLine) {
+  for (const char* target :
+       {"", "abc", "20002x", " 20002", "20002&rosetype=21", "-20002", "+20002", "0", "2.5",
+        "９９", "9223372036854775808"}) {
+    SCOPED_TRACE(target);
+    ASSERT_TRUE(WriteSetting(settings_, "辅助_浇水目标", target));
+    ASSERT_TRUE(WriteSetting(settings_, "辅助_送花目标", target));
+    ASSERT_TRUE(LoadSettings(window_, settings_));
+    log_.Replace({});
+    WaterFriend(session_);
+    SendRoses(session_, "25", "3", window_.Text("辅助_送花目标"));
+    EXPECT_EQ(LogMessages(),
+              (std::vector<std::string>{
+                  "自动为 " + std::string(target) + " 浇水失败: 浇水目标不是有效的QQ号码!",
+                  "赠送玫瑰给 " + std::string(target) + " 失败!"}));
+  }
+  EXPECT_EQ(server_.requests().CountTo(kSend), 0u);
+
+  // The largest account number passes the check and goes out as it is.
+  ASSERT_TRUE(WriteSetting(settings_, "辅助_浇水目标", "9223372036854775807"));
+  ASSERT_TRUE(LoadSettings(window_, settings_));
+  WaterFriend(session_);
+  EXPECT_EQ(server_.requests().LastTo(kSend)->body,
+            "gprand=0.1897265613079071&frienduin=9223372036854775807&rosetype=37&benew0908=1");
 }
 
 TEST_F(SideFeaturesTest, SendRosesMovesTheRosesOrLogsTheRefusal) {
@@ -134,7 +160,7 @@ TEST_F(SideFeaturesTest, SendRosesMovesTheRosesOrLogsTheRefusal) {
 
   SendRoses(session_, "25", "3", "20002");
   SendRoses(session_, "25", "1", "20002");  // none left
-  SendRoses(session_, "25", "1", "");
+  SendRoses(session_, "25", "1", "");       // no account: refused before sending
 
   EXPECT_EQ(server_.requests().To(kSend).at(0).body,
             "gprand=0.1897265613079071&position=0&benew0908=1&sendcount=3&rosetype=25&"
@@ -142,6 +168,7 @@ TEST_F(SideFeaturesTest, SendRosesMovesTheRosesOrLogsTheRefusal) {
   EXPECT_EQ(LogMessages(),
             (std::vector<std::string>{"赠送 蓝玫瑰 给 20002 3 朵!", "赠送玫瑰给 20002 失败!",
                                       "赠送玫瑰给  失败!"}));
+  EXPECT_EQ(server_.requests().CountTo(kSend), 2u);
   EXPECT_TRUE(server::WarehouseOf(server_.world(), kPlayer).empty());
   EXPECT_EQ(server::WarehouseOf(server_.world(), kFriend),
             (std::vector<server::GoodsLine>{{25, 3}}));

@@ -6,8 +6,9 @@ namespace floravin {
 namespace {
 
 TEST(FillShopList, ListsTheShopPlantsInTableOrder) {
+  GameRecords records;
   WindowState window;
-  FillShopList(window);
+  FillShopList(records, window);
 
   const auto rows = window.Rows(kShopListControl);
   ASSERT_EQ(rows.size(), 21u);
@@ -29,6 +30,22 @@ TEST(FillShopList, ListsTheShopPlantsInTableOrder) {
   }
   EXPECT_EQ(window.Index(kSowingChoiceControl), 0);
   EXPECT_EQ(items[0].text, "牵牛花");
+
+  // The records behind the list: numbers as numbers, the level as the table writes it.
+  const std::vector<ShopEntry> shop = records.shop.Get();
+  ASSERT_EQ(shop.size(), 21u);
+  ShopEntry lilac;
+  lilac.plantId = 237;
+  lilac.seedId = 137;
+  lilac.name = "丁香花";
+  lilac.level = "4 ";
+  lilac.buyPrice = 102;
+  lilac.stageMinutes = "180,480,780,1140";
+  lilac.experience = 30;
+  lilac.yield = 24;
+  lilac.sellPrice = 14;
+  lilac.charm = 2;
+  EXPECT_EQ(shop[18], lilac);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gamedata/profile_records.h"
 #include "log/diagnostic_trace.h"
 #include "net/cookie_jar.h"
 #include "server/world/player_goods.h"
@@ -44,6 +45,13 @@ TEST_F(LoadProfileTest, FillsWarehouseAndSeedPackageFromTheCatalogue) {
   EXPECT_EQ(window_.Rows(kSeedPackageList),
             (std::vector<TableRow>{{"216", "牵牛花", "3"}, {"700", "千屈菜", "1"}}));
   EXPECT_EQ(LogMessages(), std::vector<std::string>{"正在初始化: 个人信息"});
+
+  // The lists are views of the records.
+  EXPECT_EQ(records_.warehouse.Get(),
+            (std::vector<WarehouseGoods>{{21, "红玫瑰", 12, 0, 100, 1200},
+                                         {9999, "9999", 3, 9999, 9999, 29997}}));
+  EXPECT_EQ(records_.seedPackage.Get(),
+            (std::vector<PackageSeeds>{{116, 216, "牵牛花", 3}, {139, 700, "千屈菜", 1}}));
 }
 
 TEST_F(LoadProfileTest, EveryLoadStartsFromEmptyLists) {
@@ -160,12 +168,13 @@ TEST_F(LoadProfileTest, SendsTheBasicRosesOfTheWarehouseWhileTheBoxIsTicked) {
             (std::vector<server::GoodsLine>{{21, 2}, {36, 2}}));
 }
 
-TEST_F(LoadProfileTest, SendingToTheEmptyDefaultTargetIsRefusedAndLogged) {
+TEST_F(LoadProfileTest, SendingToTheEmptyDefaultTargetIsRefusedAndLoggedWithoutARequest) {
   server::SetWarehouseCount(server_.world(), kPlayer, 25, 3);
   window_.SetChecked("辅助_自动送花", true);
   ASSERT_EQ(window_.Text("辅助_送花目标"), "");
   LoadProfile(session_);
   EXPECT_EQ(LogMessages(), (std::vector<std::string>{"赠送玫瑰给  失败!", "正在初始化: 个人信息"}));
+  EXPECT_EQ(server_.requests().CountTo(kSendPath), 0u);
   EXPECT_EQ(server::WarehouseOf(server_.world(), kPlayer),
             (std::vector<server::GoodsLine>{{25, 3}}));
 }
@@ -222,9 +231,49 @@ TEST_F(LoadProfileTest, ADeadServerOrBrokenAnswerIsLoggedAndChangesNoLabel) {
   EXPECT_TRUE(program_.calls.empty());
 }
 
+TEST(ProfileRecords, AFigureTheAnswerLacksKeepsItsValueAndItsLabel) {
+  PlayerProfile known;
+  MergeProfile(known, ReadProfileAnswer(ParseResponse(
+                          R"({"uin":10001,"usernic":"小花","experice":150,"rosemoney":7,)"
+                          R"("charmtotal":1500001})"))
+                          .figures);
+  EXPECT_EQ(known.nextExperience, 300);
+  EXPECT_FALSE(known.nextCharm.has_value()) << "past the last charm figure from the start";
+  EXPECT_EQ(known.charmPercent, (LevelPercent{true, 0}));
+
+  // The next answer holds gold and a fraction of experience only.
+  const ProfileAnswer next =
+      ReadProfileAnswer(ParseResponse(R"({"rosemoney":"12","experice":299.9})"));
+  EXPECT_FALSE(next.figures.number.has_value());
+  EXPECT_EQ(next.figures.gold, 0) << "a quoted text has no number";
+  EXPECT_EQ(next.figures.experience, 299);
+  MergeProfile(known, next.figures);
+  EXPECT_EQ(known.number, 10001);
+  EXPECT_EQ(known.nickname, "小花");
+  EXPECT_EQ(known.gold, 0);
+  EXPECT_EQ(known.experiencePercent, (LevelPercent{false, 100}));
+
+  WindowState window;
+  window.SetText(kTitleLabel, "初级花匠");
+  window.SetText(kBlueDiamondLabel, "Lv.0");
+  ShowProfile(window, known);
+  EXPECT_EQ(window.Text(kPlayerNumberLabel), "10001");
+  EXPECT_EQ(window.Text(kNicknameLabel), "小花");
+  EXPECT_EQ(window.Text(kGoldLabel), "0");
+  EXPECT_EQ(window.Text(kExperienceLabel), "299");
+  EXPECT_EQ(window.Text(kNextExperienceLabel), "300");
+  EXPECT_EQ(window.Text(kExperiencePercentLabel), "100 %");
+  EXPECT_EQ(window.Text(kCharmPercentLabel), "满级");
+  EXPECT_FALSE(window.Has(kNextCharmLabel));
+  EXPECT_EQ(window.Text(kTitleLabel), "初级花匠") << "never answered: the label keeps its text";
+  EXPECT_EQ(window.Text(kBlueDiamondLabel), "Lv.0");
+}
+
 TEST(IsBasicRose, HoldsForThePlants21To36) {
   for (const char* yes : {"21", "25", "36"}) EXPECT_TRUE(IsBasicRose(yes)) << yes;
   for (const char* no : {"20", "37", "216", "", "abc", "-21"}) EXPECT_FALSE(IsBasicRose(no)) << no;
+  EXPECT_TRUE(IsBasicRose(std::int64_t{21}));
+  EXPECT_FALSE(IsBasicRose(std::int64_t{37}));
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ class LoginWindowWiringTest : public ::testing::Test {
   void Open() {
     LoginController::Hooks hooks;
     hooks.signedIn = [this] { ++signedIn_; };
-    controller_ = std::make_unique<LoginController>(state_, dialogs_, tasks_, settings_, passwords_,
+    controller_ = std::make_unique<LoginController>(state_, dialogs_, lanes_, settings_, passwords_,
                                                     ServiceAddresses::AllAt(server_.BaseUrl()),
                                                     std::move(hooks));
     window_ = std::make_unique<LoginWindow>(state_);
@@ -88,7 +88,7 @@ class LoginWindowWiringTest : public ::testing::Test {
   MemoryPasswordStore passwords_;
   WindowState state_;
   ScriptedDialogs dialogs_;
-  TaskRunner tasks_;
+  TaskLanes lanes_;
   std::atomic<int> signedIn_ = 0;
   std::unique_ptr<LoginController> controller_;
   std::unique_ptr<LoginWindow> window_;

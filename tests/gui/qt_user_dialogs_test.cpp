@@ -13,6 +13,7 @@
 #include <atomic>
 #include <thread>
 
+#include "base/task_lanes.h"
 #include "gui_test_helpers.h"
 
 namespace floravin {
@@ -40,7 +41,7 @@ void ClickButton(QWidget* box, const QString& text) {
   ADD_FAILURE() << "no button " << text.toStdString();
 }
 
-TEST(QtUserDialogs, QuestionFromAWorkerRunsOnTheGuiThreadAndReturnsTheAnswer) {
+TEST(QtUserDialogs, QuestionFromAnInteractiveTaskRunsOnTheGuiThreadWhileTheTaskWaits) {
   QtUserDialogs dialogs;
   QString seenText, seenTitle;
   bool onGuiThread = false;
@@ -53,10 +54,11 @@ TEST(QtUserDialogs, QuestionFromAWorkerRunsOnTheGuiThreadAndReturnsTheAnswer) {
     ClickButton(box, "否");
   });
   std::atomic<int> answer = -1;
-  std::thread worker(
-      [&] { answer = dialogs.AskYesNo("提示: 您确定要退出本软件吗? &_& ", "退出提示"); });
+  TaskLanes lanes;
+  lanes.Post(Lane::Interactive,
+             [&] { answer = dialogs.AskYesNo("提示: 您确定要退出本软件吗? &_& ", "退出提示"); });
   ASSERT_TRUE(WaitFor([&] { return answer != -1; }));
-  worker.join();
+  lanes.WaitIdle();
   EXPECT_EQ(answer, 0);
   EXPECT_EQ(seenText, "提示: 您确定要退出本软件吗? &_& ");
   EXPECT_EQ(seenTitle, "退出提示");

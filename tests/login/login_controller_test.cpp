@@ -44,7 +44,7 @@ class LoginControllerTest : public ::testing::Test {
   LoginController& Controller() {
     if (!controller_) {
       controller_ =
-          std::make_unique<LoginController>(window_, dialogs_, tasks_, settings_, passwords_,
+          std::make_unique<LoginController>(window_, dialogs_, lanes_, settings_, passwords_,
                                             ServiceAddresses::AllAt(server_.BaseUrl()), hooks_);
     }
     return *controller_;
@@ -82,7 +82,7 @@ class LoginControllerTest : public ::testing::Test {
   MemoryPasswordStore passwords_;
   WindowState window_;
   ScriptedDialogs dialogs_;
-  TaskRunner tasks_;
+  TaskLanes lanes_;
   LoginController::Hooks hooks_;
   int signedIn_ = 0;
   std::unique_ptr<LoginController> controller_;
@@ -221,7 +221,7 @@ TEST_F(LoginControllerTest, RememberedAfterASuccessfulLoginComeBackAtTheNextStar
 
   WindowState next;
   FillInitialState(LoginWindowLayout(), next);
-  LoginController again(next, dialogs_, tasks_, settings_, passwords_,
+  LoginController again(next, dialogs_, lanes_, settings_, passwords_,
                         ServiceAddresses::AllAt(server_.BaseUrl()));
   again.RunStartup();
   EXPECT_EQ(next.Text(kLoginNumber), "10001");

@@ -40,7 +40,8 @@ class LoginRequestTest : public ::testing::Test {
     HttpRequest(server_.BaseUrl() + std::string(kVerifyPicturePath));
   }
 
-  int Login(const std::string& number, const std::string& password, const std::string& code) {
+  LoginResult Login(const std::string& number, const std::string& password,
+                    const std::string& code) {
     const LoginRequestContext context{window_, dialogs_, server_.BaseUrl(),
                                       [this] { FetchPicture(); }};
     return LoginRequest(context, number, password, code);
@@ -67,7 +68,7 @@ class LoginRequestTest : public ::testing::Test {
 
 TEST_F(LoginRequestTest, SuccessSignsInLaterGameCalls) {
   EXPECT_FALSE(SignedInForGame());
-  EXPECT_EQ(Login("10001", kPassword, "ABCD"), 1);
+  EXPECT_EQ(Login("10001", kPassword, "ABCD"), LoginResult::kSignedIn);
   EXPECT_TRUE(dialogs_.Shown().empty());
   EXPECT_EQ(pictures_, 1) << "no new picture after a success";
   EXPECT_FALSE(window_.Checked(WindowState::kAlwaysOnTop)) << "stays off after a success";
@@ -75,7 +76,7 @@ TEST_F(LoginRequestTest, SuccessSignsInLaterGameCalls) {
 }
 
 TEST_F(LoginRequestTest, LowerCaseCodeIsSentAsTypedAndDigestedInUpperCase) {
-  EXPECT_EQ(Login("10001", kPassword, "abcd"), 1);
+  EXPECT_EQ(Login("10001", kPassword, "abcd"), LoginResult::kSignedIn);
   const auto sent = server_.requests().LastTo("/login");
   ASSERT_TRUE(sent);
   EXPECT_EQ(sent->method, "POST");
@@ -114,7 +115,7 @@ TEST_F(LoginRequestTest, RefusalsWarnFetchANewPictureAndPutTheWindowBackOnTop) {
     if (c.arrange) c.arrange();
     window_.SetChecked(WindowState::kAlwaysOnTop, true);
     const int picturesBefore = pictures_;
-    EXPECT_EQ(LoginRequest(context, c.number, c.password, c.code), 0);
+    EXPECT_EQ(LoginRequest(context, c.number, c.password, c.code), LoginResult::kRefused);
     ASSERT_EQ(dialogs.Shown().size(), 1u);
     EXPECT_EQ(dialogs.Shown()[0].text, c.warning);
     EXPECT_EQ(dialogs.Shown()[0].title, "") << "warnings have no title";
@@ -127,7 +128,7 @@ TEST_F(LoginRequestTest, RefusalsWarnFetchANewPictureAndPutTheWindowBackOnTop) {
 
 TEST_F(LoginRequestTest, ActivationCaseWarnsWithoutANewPictureAndStaysOffTop) {
   SetFlag(&server::Account::needsActivation);
-  EXPECT_EQ(Login("10001", kPassword, "ABCD"), 0);
+  EXPECT_EQ(Login("10001", kPassword, "ABCD"), LoginResult::kRefused);
   EXPECT_EQ(dialogs_.Texts(), std::vector<std::string>{"警告: 您登陆的号码-需要激活!"});
   EXPECT_EQ(pictures_, 1);
   EXPECT_FALSE(window_.Checked(WindowState::kAlwaysOnTop));
@@ -136,7 +137,7 @@ TEST_F(LoginRequestTest, ActivationCaseWarnsWithoutANewPictureAndStaysOffTop) {
 
 TEST_F(LoginRequestTest, OddAnswerIsOfferedWholeForAFaultReport) {
   server_.knobs().Garbage("/login", 1);
-  EXPECT_EQ(Login("10001", kPassword, "ABCD"), 0);
+  EXPECT_EQ(Login("10001", kPassword, "ABCD"), LoginResult::kRefused);
   const auto shown = dialogs_.Shown();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].text, "警告: 您登陆的号码-未知错误");
@@ -147,7 +148,7 @@ TEST_F(LoginRequestTest, OddAnswerIsOfferedWholeForAFaultReport) {
 }
 
 TEST_F(LoginRequestTest, EmptyCodeGivesTheNoticeAndSendsNothing) {
-  EXPECT_EQ(Login("10001", kPassword, ""), 0);
+  EXPECT_EQ(Login("10001", kPassword, ""), LoginResult::kNotSent);
   const auto shown = dialogs_.Shown();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, "提示: 请您填写验证码!");
@@ -157,12 +158,30 @@ TEST_F(LoginRequestTest, EmptyCodeGivesTheNoticeAndSendsNothing) {
   EXPECT_FALSE(window_.Checked(WindowState::kAlwaysOnTop));
 }
 
+TEST_F(LoginRequestTest, ANumberThatIsNoAccountNumberIsRefusedWithoutSending) {
+  for (const char* number : {"", "abc", "1000l", " 10001", "10001&p=x", "-10001", "0",
+                             "9223372036854775808"}) {
+    SCOPED_TRACE(number);
+    ScriptedDialogs dialogs;
+    const LoginRequestContext context{window_, dialogs, server_.BaseUrl(),
+                                      [this] { FetchPicture(); }};
+    window_.SetChecked(WindowState::kAlwaysOnTop, true);
+    EXPECT_EQ(LoginRequest(context, number, kPassword, "ABCD"), LoginResult::kNotSent);
+    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"警告: 您登陆的号码-号码错误"});
+    EXPECT_TRUE(window_.Checked(WindowState::kAlwaysOnTop));
+  }
+  EXPECT_EQ(server_.requests().CountTo("/login"), 0u);
+  EXPECT_EQ(pictures_, 1) << "the code shown is still good";
+  // The code was not used up: it still signs in.
+  EXPECT_EQ(Login("10001", kPassword, "ABCD"), LoginResult::kSignedIn);
+}
+
 TEST_F(LoginRequestTest, ACodeServesOneAttemptOnly) {
-  EXPECT_EQ(Login("10001", "wrong", "ABCD"), 0);
+  EXPECT_EQ(Login("10001", "wrong", "ABCD"), LoginResult::kRefused);
   // The refusal fetched a new picture, and with it a new code.
-  EXPECT_EQ(Login("10001", kPassword, "ABCD"), 1);
+  EXPECT_EQ(Login("10001", kPassword, "ABCD"), LoginResult::kSignedIn);
   // No new picture after the success: the code shown is spent.
-  EXPECT_EQ(Login("10001", kPassword, "ABCD"), 0);
+  EXPECT_EQ(Login("10001", kPassword, "ABCD"), LoginResult::kRefused);
   EXPECT_EQ(dialogs_.Texts().back(), "警告: 您登陆的号码-验证错误");
 }
 

@@ -9,14 +9,15 @@
 namespace floravin::test {
 
 GameSessionTest::GameSessionTest()
-    : session_{clock_,   log_,   window_,   dialogs_,
-               program_, tasks_, settings_, ServiceAddresses::AllAt(server_.BaseUrl())} {
+    : session_{clock_,    log_,   window_,   records_,
+               dialogs_,  program_, lanes_, settings_,
+               ServiceAddresses::AllAt(server_.BaseUrl())} {
   FillInitialState(MainWindowLayout(), window_);
   SignInClient(kPlayer);
 }
 
 GameSessionTest::~GameSessionTest() {
-  tasks_.WaitIdle();
+  lanes_.WaitIdle();
   ClearCookies();
 }
 

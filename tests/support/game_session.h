@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/game_records.h"
 #include "base/program_control.h"
 #include "support/scripted_dialogs.h"
 #include "base/session.h"
-#include "base/task_runner.h"
+#include "base/task_lanes.h"
 #include "log/activity_log.h"
 #include "settings/settings_file.h"
 #include "support/local_server.h"
@@ -18,8 +19,9 @@
 #include "base/window_state.h"
 
 // A signed-in game session against a live local game server, for tests of game work:
-// the main window's state as first built, a log on a fixed clock, scripted boxes, a program
-// that records instead of ending, and the client's cookie jar holding a login of kPlayer.
+// the main window's state as first built, empty game records, a log on a fixed clock,
+// scripted boxes, a program that records instead of ending, the task lanes, and the client's
+// cookie jar holding a login of kPlayer.
 //
 //   class SellTest : public floravin::test::GameSessionTest {};
 //   TEST_F(SellTest, ...) { SellGoods(session_, "21", "12"); EXPECT_EQ(LogMessages(), ...); }
@@ -56,9 +58,11 @@ class GameSessionTest : public ::testing::Test {
   ManualClock clock_{DefaultServerTestTime()};
   ActivityLog log_{clock_};
   WindowState window_;
+  GameRecords records_;
   ScriptedDialogs dialogs_;
   RecordingProgram program_;
-  TaskRunner tasks_;
+  // A failed task is one line in the log, as in the program.
+  TaskLanes lanes_{[this](const TaskFailure& f) { log_.LogActivity(TaskFailureMessage(f)); }};
   SettingsFile settings_{folder_.Path()};
   Session session_;
 };

@@ -79,8 +79,8 @@ class MainWindowStartupTest : public ::testing::Test {
   SettingsFile settings_{folder_.Path()};
   ScriptedDialogs dialogs_;
   testing::RecordingProgram program_;
-  TaskRunner tasks_;
-  SessionHost host_{clock_, dialogs_, program_, tasks_, settings_,
+  TaskLanes lanes_;
+  SessionHost host_{clock_, dialogs_, program_, lanes_, settings_,
                     ServiceAddresses::AllAt(server_.BaseUrl())};
   WindowState& window_ = host_.window();
 };
@@ -97,8 +97,10 @@ TEST_F(MainWindowStartupTest, LoadsEverythingInOrderBehindTheBusyPanel) {
   steps.loadProfile = [&](Session& s) {
     seen.push_back("profile after " + Messages(s.log).back() + ", shop rows " +
                    std::to_string(s.window.RowCount("商店_植物商店")));
-    s.window.SetText(kPlayerNumberLabel, "10001");
-    s.window.SetText(kNicknameLabel, "花匠");
+    s.records.profile.Change([](PlayerProfile& p) {
+      p.number = 10001;
+      p.nickname = "花匠";
+    });
   };
   steps.fetchOwnGarden = [&](Session& s) {
     seen.push_back("garden after " + Messages(s.log).back() + ", progress " +
@@ -131,7 +133,9 @@ TEST_F(MainWindowStartupTest, LoadsEverythingInOrderBehindTheBusyPanel) {
 
 TEST_F(MainWindowStartupTest, TheAvatarComesFromTheAvatarServerForTheOwnNumber) {
   StartupSteps steps;
-  steps.loadProfile = [](Session& s) { s.window.SetText(kPlayerNumberLabel, "10001"); };
+  steps.loadProfile = [](Session& s) {
+    s.records.profile.Change([](PlayerProfile& p) { p.number = 10001; });
+  };
   MainWindowStartup(host_.session(), steps, host_.startTick());
 
   const auto request = server_.requests().LastTo("/cgi/svr/face/getface");
@@ -141,6 +145,13 @@ TEST_F(MainWindowStartupTest, TheAvatarComesFromTheAvatarServerForTheOwnNumber) 
   const std::string avatar = window_.Picture(kAvatarPicture);
   EXPECT_TRUE(avatar.starts_with("BM")) << avatar.substr(0, 8);
   EXPECT_GT(avatar.size(), 54u);
+}
+
+TEST_F(MainWindowStartupTest, BeforeTheOwnNumberIsKnownTheAvatarOfAccount0IsAsked) {
+  MainWindowStartup(host_.session(), {}, host_.startTick());
+  const auto request = server_.requests().LastTo("/cgi/svr/face/getface");
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(request->target, "/cgi/svr/face/getface?type=1&uin=0");
 }
 
 TEST_F(MainWindowStartupTest, ADeadAvatarServerLeavesThePictureEmptyAndGoesOn) {
@@ -208,7 +219,7 @@ TEST_F(MainWindowStartupTest, CreationShowsADisabledWindowAndRunsTheSequenceOnAT
 
   MainWindowCreated(host_.session(), frontEnd, steps, host_.startTick(),
                     [&] { note("finished"); });
-  tasks_.WaitIdle();
+  lanes_.WaitIdle();
 
   ASSERT_EQ(calls.size(), 4u);
   EXPECT_EQ(calls[0], "show disabled");

@@ -20,8 +20,8 @@ class SessionHostTest : public ::testing::Test {
   SettingsFile settings_{folder_.Path()};
   ScriptedDialogs dialogs_;
   testing::RecordingProgram program_;
-  TaskRunner tasks_;
-  SessionHost host_{SystemClock::Instance(), dialogs_, program_, tasks_, settings_,
+  TaskLanes lanes_;
+  SessionHost host_{SystemClock::Instance(), dialogs_, program_, lanes_, settings_,
                     ServiceAddresses::AllAt("http://127.0.0.1:1")};
 
   ControlEvent UserEvent(StoredControlKind kind) {
@@ -102,7 +102,7 @@ TEST_F(SessionHostTest, StateChangesAndOtherEventsWriteNothing) {
     }
   }
   LoadSettings(host_.window(), settings_);
-  tasks_.WaitIdle();
+  lanes_.WaitIdle();
   EXPECT_TRUE(settings_.Flush());
   EXPECT_FALSE(std::filesystem::exists(settings_.Path()));
 }

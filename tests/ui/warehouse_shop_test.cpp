@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "gamedata/goods_sale.h"
 #include "gamedata/plant_shop_list.h"
 #include "gamedata/player_profile.h"
@@ -24,7 +28,7 @@ class WarehouseShopTest : public test::GameSessionTest {
   WarehouseShopTest() {
     server::ClearGoods(server_.world(), kPlayer);
     window_.SetChecked("辅助_自动送花", false);
-    FillShopList(window_);
+    FillShopList(records_, window_);
   }
 
   // Puts goods into the world and lists them as a profile load would.
@@ -125,9 +129,49 @@ TEST_F(WarehouseShopTest, SellSelectedWithoutASelectionIsRefusedWithAWarning) {
   EXPECT_EQ(shown[1].text, "提示: 出售失败,详细信息请查看软件下方!");
   EXPECT_EQ(shown[1].title, "出售失败");
   EXPECT_EQ(shown[1].icon, BoxIcon::Warning);
-  EXPECT_EQ(server_.requests().To(kSalePath).at(0).body,
-            "gprand=0.1897265613079071&position=1&count=&type=&benew0908=1");
-  EXPECT_EQ(GamePaths().back(), kProfilePath);
+  // An empty count is refused before anything is sent.
+  EXPECT_EQ(server_.requests().CountTo(kSalePath), 0u);
+  EXPECT_EQ(LogMessages(),
+            (std::vector<std::string>{"卖出  失败原因: 出售数量不正确", "正在初始化: 个人信息"}));
+  EXPECT_EQ(GamePaths(), std::vector<std::string>{kProfilePath});
+}
+
+TEST_F(WarehouseShopTest, ATypedCountIsCheckedBeforeTheSaleOrPurchaseIsSent) {
+  Stock({{21, 12}});
+  window_.SetIndex(kShopListControl, 0);
+  for (const char* count : {"0", "-1", "2.5", "3 ", "1e3", "4&type=216", "100000001"}) {
+    SCOPED_TRACE(count);
+    dialogs_.QueueNumber(count);
+    window_.SetIndex(kWarehouseList, 0);
+    SellSelectedGoods(session_);
+    dialogs_.QueueNumber(count);
+    BuyChosenSeeds(session_);
+  }
+  EXPECT_EQ(server_.requests().CountTo(kSalePath), 0u);
+  EXPECT_EQ(server_.requests().CountTo(kBuyPath), 0u);
+  std::size_t failures = 0;
+  for (const auto& box : dialogs_.Shown()) {
+    if (box.kind != Kind::Message) continue;
+    EXPECT_EQ(box.icon, BoxIcon::Warning) << box.text;
+    ++failures;
+  }
+  EXPECT_EQ(failures, 14u);
+  std::vector<std::string> refusals;
+  for (const auto& message : LogMessages()) {
+    if (message != "正在初始化: 个人信息") refusals.push_back(message);
+  }
+  ASSERT_EQ(refusals.size(), 14u);
+  for (std::size_t i = 0; i < refusals.size(); i += 2) {
+    EXPECT_EQ(refusals[i], "卖出 红玫瑰 失败原因: 出售数量不正确");
+    EXPECT_EQ(refusals[i + 1], "购买种子, 牵牛花 ,失败原因: 购买数量不正确");
+  }
+
+  // Leading zeros are digits: the request carries the number.
+  window_.SetIndex(kWarehouseList, 0);
+  dialogs_.QueueNumber("012");
+  SellSelectedGoods(session_);
+  EXPECT_EQ(server_.requests().LastTo(kSalePath)->body,
+            "gprand=0.1897265613079071&position=1&count=12&type=21&benew0908=1");
 }
 
 TEST_F(WarehouseShopTest, ChoosingAShopRowShowsNameLevelAndPrice) {
@@ -178,19 +222,72 @@ TEST_F(WarehouseShopTest, TheRouterRunsTheHandlersOfThePage) {
   EXPECT_EQ(window_.Text(kChosenPlantLabel), "当前选择: 梅花 需要等级: 2 购买价格: 60");
 
   ASSERT_TRUE(router.Dispatch(session_, {"仓库_刷新仓库", ControlEvent::Clicked}));
-  tasks_.WaitIdle();
+  lanes_.WaitIdle();
   ASSERT_TRUE(router.Dispatch(session_, {"仓库_出售全部", ControlEvent::Clicked}));
-  tasks_.WaitIdle();
+  lanes_.WaitIdle();
   window_.SetIndex(kWarehouseList, -1);
   dialogs_.QueueNumber(std::nullopt);
   ASSERT_TRUE(router.Dispatch(session_, {"仓库_出售植物", ControlEvent::Clicked}));
-  tasks_.WaitIdle();
+  lanes_.WaitIdle();
   dialogs_.QueueNumber(std::nullopt);
   ASSERT_TRUE(router.Dispatch(session_, {"商店_购买植物", ControlEvent::Clicked}));
-  tasks_.WaitIdle();
+  lanes_.WaitIdle();
 
   EXPECT_EQ(GamePaths(), (std::vector<std::string>{kProfilePath, kSalePath, kProfilePath}));
   EXPECT_EQ(dialogs_.Shown().size(), 4u);
+}
+
+TEST_F(WarehouseShopTest, ADoubleClickedSellSendsOneSale) {
+  InputRouter router;
+  RegisterWarehouseAndShopHandlers(router);
+  Stock({{21, 12}});
+  window_.SetIndex(kWarehouseList, 0);
+  // The first click's sale is still on its way when the second click comes.
+  server_.knobs().Delay(std::chrono::milliseconds(300), kSalePath);
+  dialogs_.QueueNumber("5");
+  ASSERT_TRUE(router.Dispatch(session_, {"仓库_出售植物", ControlEvent::Clicked}));
+  ASSERT_TRUE(router.Dispatch(session_, {"仓库_出售植物", ControlEvent::Clicked}));
+  lanes_.WaitIdle();
+
+  ASSERT_EQ(server_.requests().CountTo(kSalePath), 1u);
+  EXPECT_EQ(server_.requests().LastTo(kSalePath)->body,
+            "gprand=0.1897265613079071&position=1&count=5&type=21&benew0908=1");
+  EXPECT_EQ(dialogs_.Texts(), (std::vector<std::string>{
+                                  "您正准备出售: 红玫瑰\r\n请您输入需要出售的数量:",
+                                  "提示: 出售成功,详细信息请查看软件下方!"}));
+  // Once the work is done, the button works again.
+  dialogs_.QueueNumber(std::nullopt);
+  ASSERT_TRUE(router.Dispatch(session_, {"仓库_出售植物", ControlEvent::Clicked}));
+  lanes_.WaitIdle();
+  EXPECT_EQ(dialogs_.Shown().size(), 3u);
+}
+
+TEST_F(WarehouseShopTest, SellAllSellsOneSnapshotWhileRefreshesRun) {
+  Stock({{21, 2}, {216, 10}, {217, 3}, {233, 1}});
+  // Each sale takes a while; meanwhile another thread reloads the profile again and again,
+  // emptying and refilling the warehouse list and its record.
+  server_.knobs().Delay(std::chrono::milliseconds(60), kSalePath);
+  std::atomic<bool> selling = true;
+  std::atomic<int> reloads = 0;
+  std::thread refresher([&] {
+    while (selling) {
+      LoadProfile(session_);
+      ++reloads;
+    }
+  });
+  SellAllGoods(session_);
+  selling = false;
+  refresher.join();
+
+  ASSERT_GT(reloads, 1) << "the race did not run";
+  std::vector<std::string> sales;
+  for (const auto& request : server_.requests().To(kSalePath)) sales.push_back(request.body);
+  EXPECT_EQ(sales, (std::vector<std::string>{
+                       "gprand=0.1897265613079071&position=1&count=2&type=21&benew0908=1",
+                       "gprand=0.1897265613079071&position=1&count=10&type=216&benew0908=1",
+                       "gprand=0.1897265613079071&position=1&count=3&type=217&benew0908=1",
+                       "gprand=0.1897265613079071&position=1&count=1&type=233&benew0908=1"}));
+  EXPECT_TRUE(server::WarehouseOf(server_.world(), kPlayer).empty());
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "base/game_records.h"
+#include "base/window_state.h"
+
+// The profile's records as the main window shows them: the basic-data labels, the warehouse
+// list and the seed-package list.
+namespace floravin {
+
+inline constexpr std::string_view kWarehouseList = "仓库_我的仓库";
+inline constexpr std::string_view kSeedPackageList = "仓库_我的包裹";
+
+inline constexpr std::string_view kPlayerNumberLabel = "基础_个人号码";
+inline constexpr std::string_view kNicknameLabel = "基础_个人名称";
+inline constexpr std::string_view kBlueDiamondLabel = "基础_蓝钻等级";
+inline constexpr std::string_view kTitleLabel = "基础_经验头衔";
+inline constexpr std::string_view kCharmLevelLabel = "基础_魅力等级";
+inline constexpr std::string_view kCharmLabel = "基础_个人魅力";
+inline constexpr std::string_view kExperienceLevelLabel = "基础_经验等级";
+inline constexpr std::string_view kExperienceLabel = "基础_个人经验";
+inline constexpr std::string_view kGoldLabel = "基础_个人金钱";
+inline constexpr std::string_view kNextExperienceLabel = "基础_整体经验";
+inline constexpr std::string_view kNextCharmLabel = "基础_整体魅力";
+inline constexpr std::string_view kExperiencePercentLabel = "基础_经验百分";
+inline constexpr std::string_view kCharmPercentLabel = "基础_魅力百分";
+
+// Writes every figure the profile holds to its label, as decimal text ("满级" for a percentage
+// past the last level, else the number and " %"), in the order uin, usernic, is_gamevip,
+// paylevelname, charmlevel, charmtotal, expericelevel, experice, rosemoney, then next
+// experience and its percentage, next charm and its percentage. Absent figures leave their
+// labels as they are.
+void ShowProfile(WindowState& window, const PlayerProfile& profile);
+
+// One row of 仓库_我的仓库: 编号, 植物名称, 数量, 种子价格, 参考单价, 总价.
+TableRow WarehouseRow(const WarehouseGoods& goods);
+// One row of 仓库_我的包裹: 编号 (the plant number), 植物名称, 数量.
+TableRow SeedPackageRow(const PackageSeeds& seeds);
+
+// Replace the lists' rows with one row per record, in order.
+void ShowWarehouse(WindowState& window, const std::vector<WarehouseGoods>& warehouse);
+void ShowSeedPackage(WindowState& window, const std::vector<PackageSeeds>& package);
+
+}  // namespace floravin
