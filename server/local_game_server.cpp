@@ -1,7 +1,5 @@
 #include "server/local_game_server.h"
 
-#include <sys/socket.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -21,10 +19,6 @@ namespace {
 
 constexpr std::string_view kInternalErrorText = "系统内部错误";
 constexpr const char* kGameContentType = "text/plain; charset=GBK";
-// Kept-alive connections stay open this long between requests.
-constexpr time_t kKeepAliveSeconds = 30;
-constexpr std::size_t kKeepAliveRequests = 1000000;
-constexpr std::size_t kMaxBodyBytes = 8 * 1024 * 1024;
 
 std::string UrlHostPart(const std::string& host) {
   if (host.empty() || host == "0.0.0.0") return "127.0.0.1";
@@ -53,6 +47,7 @@ struct LocalGameServer::Impl {
         world(clock),
         context{world, clock, options} {
     RegisterAllRoutes(routes);
+    world.SetSessionIdleLimit(options.sessionIdleLimit);
     worldOpen = world.Open(options.worldPath, &lastError);
   }
 
@@ -73,7 +68,6 @@ struct LocalGameServer::Impl {
   mutable std::mutex lifecycle;  // guards the fields below and orders Start/Stop
   std::unique_ptr<RecordingHttpServer> http;
   std::thread listener;
-  std::atomic<bool> listenerDone{false};
   int port = 0;
   std::string lastError;
 
@@ -179,18 +173,7 @@ bool LocalGameServer::Start() {
     s.stopping = false;
   }
 
-  auto http = std::make_unique<RecordingHttpServer>();
-  http->set_tcp_nodelay(true);
-  // httplib's default also sets SO_REUSEPORT, which lets a second server bind a port that
-  // is in use and silently take half its connections. Only allow rebinding over old
-  // connections of our own.
-  http->set_socket_options([](socket_t sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-  http->set_keep_alive_max_count(kKeepAliveRequests);
-  http->set_keep_alive_timeout(kKeepAliveSeconds);
-  http->set_payload_max_length(kMaxBodyBytes);
+  auto http = std::make_unique<RecordingHttpServer>(s.options.http);
   const auto dispatch = [&s](const httplib::Request& request, httplib::Response& response) {
     s.Dispatch(request, response);
   };
@@ -201,35 +184,22 @@ bool LocalGameServer::Start() {
   http->Delete(".*", dispatch);
   http->Options(".*", dispatch);
 
-  int port = 0;
+  std::string bindError;
+  int port = -1;
   const int wanted = s.options.port != 0 ? s.options.port : s.port;
-  if (wanted != 0 && http->bind_to_port(s.options.host, wanted)) {
-    port = wanted;
-  } else if (s.options.port == 0) {
-    port = http->bind_to_any_port(s.options.host);
-  }
+  if (wanted != 0) port = http->Bind(s.options.host, wanted, bindError);
+  if (port <= 0 && s.options.port == 0) port = http->Bind(s.options.host, 0, bindError);
   if (port <= 0) {
-    s.lastError = "cannot listen on " + s.options.host + ":" + std::to_string(s.options.port);
+    s.lastError = "cannot listen on " + s.options.host + ":" + std::to_string(s.options.port) +
+                  (bindError.empty() ? std::string() : ": " + bindError);
     return false;
   }
 
-  s.listenerDone = false;
   RecordingHttpServer* raw = http.get();
   try {
-    s.listener = std::thread([raw, &s] {
-      raw->listen_after_bind();
-      s.listenerDone = true;
-    });
+    s.listener = std::thread([raw] { raw->Serve(); });
   } catch (const std::system_error& e) {
-    http->CloseBoundSocket();
     s.lastError = std::string("no thread to serve on: ") + e.what();
-    return false;
-  }
-  while (!raw->is_running() && !s.listenerDone)
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  if (!raw->is_running()) {
-    s.listener.join();
-    s.lastError = "the server stopped at once";
     return false;
   }
   s.http = std::move(http);
@@ -248,7 +218,6 @@ void LocalGameServer::Stop() {
   }
   s.stopSignal.notify_all();
   s.http->BeginStop();
-  s.http->stop();
   s.listener.join();
   s.http.reset();
 }

@@ -29,6 +29,8 @@ Options:
                          when the server stops.
   --register-on-login    a login with an unknown account number creates the account
   --fixed-code CODE      every verification picture shows CODE instead of a random code
+  --session-idle-minutes N
+                         a login ends after N minutes without a game call (default 120)
   --add-account NUMBER PASSWORD NICKNAME
                          create the account in the world before serving (an existing one
                          gets the new password and nickname); PASSWORD - reads the
@@ -44,6 +46,11 @@ Test knobs (for trying the client against a misbehaving server):
   --knob-drop            close the connection without answering
   --knob-path PREFIX     the knobs apply only to paths starting with PREFIX
   --knob-count N         the knobs apply only to the next N such requests
+
+Limits for clients: a request body of at most 8 MiB (else 413 and the connection closes),
+a request head of at most 64 KiB that arrives whole within 10 s, 30 s idle between requests
+on a kept-alive connection, 1000 open connections served by up to 32 threads. Five wrong
+passwords in a row refuse an account's logins for 5 minutes.
 
 Stops cleanly on SIGINT or SIGTERM.
 )";
@@ -132,6 +139,12 @@ int main(int argc, char** argv) {
       if (!value(options.fixedCode) || options.fixedCode.empty()) {
         return Fail("--fixed-code needs a code");
       }
+    } else if (arg == "--session-idle-minutes") {
+      int minutes = 0;
+      if (!value(text) || !ParseInt(text, 1, 525600, minutes)) {
+        return Fail("--session-idle-minutes needs minutes (1 to 525600)");
+      }
+      options.sessionIdleLimit = std::chrono::minutes(minutes);
     } else if (arg == "--add-account") {
       NewAccount account;
       const bool haveNumber = value(text);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "base/clock.h"
+#include "server/http/http_limits.h"
+#include "server/world/world.h"
 
 namespace floravin::server {
 
@@ -13,6 +16,9 @@ struct ServerOptions {
   const floravin::Clock* clock = nullptr;  // null: the system clock
   bool registerOnLogin = false;            // a login with an unknown number creates the account
   std::string fixedCode;                   // when set, every verification picture shows this code
+  // A login session ends after this long without a game call (on the clock above).
+  std::chrono::seconds sessionIdleLimit = kDefaultSessionIdleLimit;
+  HttpLimits http;  // what a client may send and how long it may take
 };
 
 }  // namespace floravin::server

@@ -1,273 +1,152 @@
 #include "server/http/http_connection.h"
 
-#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <deque>
+#include <map>
 #include <mutex>
-#include <thread>
+#include <set>
+#include <utility>
 #include <vector>
 
-#include "text/text_ops.h"
+#include "server/http/request_head.h"
+#include "server/http/worker_pool.h"
 
 namespace floravin::server {
 namespace {
 
+using SteadyClock = std::chrono::steady_clock;
+
 thread_local Connection* tCurrentConnection = nullptr;
 
-// How often a waiting connection looks at the stop flag.
-constexpr int kPollSliceMs = 20;
-constexpr std::size_t kReadBufferSize = 4096;
-// A request line and headers longer than this are no request of a real client; the
-// connection is closed rather than the head kept in memory however long it grows.
-constexpr std::size_t kMaxHeadBytes = 64 * 1024;
+// How long accepting pauses when the process has no file descriptor left.
+constexpr auto kAcceptPauseOnNoFiles = std::chrono::milliseconds(200);
 
-enum class Wait { kReady, kTimedOut, kStopping, kError };
-
-// Waits until the socket is ready for events, up to timeoutMs, waking every slice to
-// notice a stop.
-Wait WaitFor(int sock, short events, long long timeoutMs, const std::atomic<bool>& stopping) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (true) {
-    if (stopping) return Wait::kStopping;
-    pollfd pfd{sock, events, 0};
-    const int rc = ::poll(&pfd, 1, kPollSliceMs);
-    if (rc > 0) return (pfd.revents & (events | POLLHUP | POLLERR)) ? Wait::kReady : Wait::kError;
-    if (rc < 0 && errno != EINTR) return Wait::kError;
-    if (std::chrono::steady_clock::now() >= deadline) return Wait::kTimedOut;
-  }
-}
-
-void PeerOrLocalAddress(int sock, bool peer, std::string& ip, int& port) {
-  sockaddr_storage address{};
-  socklen_t length = sizeof address;
-  const int rc = peer ? ::getpeername(sock, reinterpret_cast<sockaddr*>(&address), &length)
-                      : ::getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
-  if (rc != 0) return;
-  char text[INET6_ADDRSTRLEN] = {};
-  if (address.ss_family == AF_INET) {
-    const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address);
-    ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
-    port = ntohs(v4->sin_port);
-  } else if (address.ss_family == AF_INET6) {
-    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address);
-    ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
-    port = ntohs(v6->sin6_port);
-  }
-  ip = text;
-}
-
-// One client connection: a buffered stream over the socket that keeps every byte the
-// current request consumed.
-class ConnectionStream final : public httplib::Stream, public Connection {
+// A log line about hostile or broken clients, at most one a second per kind, so that a flood
+// of them cannot flood the log; the lines held back are counted in the next one.
+class LimitedLog {
  public:
-  ConnectionStream(int sock, const std::atomic<bool>& stopping, long long readTimeoutMs,
-                   long long writeTimeoutMs)
-      : sock_(sock),
-        stopping_(stopping),
-        readTimeoutMs_(readTimeoutMs),
-        writeTimeoutMs_(writeTimeoutMs) {}
-
-  // Waits for the first byte of the next request; false when the client went away, the
-  // wait timed out or the server stops.
-  bool WaitForRequest(long long timeoutMs) {
-    if (dropped_) return false;
-    if (position_ < buffer_.size()) return true;
-    if (WaitFor(sock_, POLLIN, timeoutMs, stopping_) != Wait::kReady) return false;
-    return Fill() > 0;
-  }
-  void BeginRequest() {
-    raw_.clear();
-    headComplete_ = false;
-    bodyless_ = false;
-  }
-  bool Dropped() const { return dropped_; }
-
-  // Connection
-  void Drop() override { dropped_ = true; }
-  std::string_view RawRequest() const override { return raw_; }
-
-  // httplib::Stream
-  bool is_readable() const override {
-    return !dropped_ && (position_ < buffer_.size() ||
-                         WaitFor(sock_, POLLIN, readTimeoutMs_, stopping_) == Wait::kReady);
-  }
-  bool is_writable() const override {
-    return !dropped_ && WaitFor(sock_, POLLOUT, writeTimeoutMs_, stopping_) == Wait::kReady;
-  }
-  ssize_t read(char* ptr, size_t size) override {
-    if (dropped_) return -1;
-    // A request without Content-Length or Transfer-Encoding has no body; httplib would
-    // otherwise wait for the client to close the connection.
-    if (headComplete_ && bodyless_) return 0;
-    if (!headComplete_ && raw_.size() >= kMaxHeadBytes) {
-      std::fprintf(stderr, "floravin-server: a request head of over %zu bytes, connection closed\n",
-                   kMaxHeadBytes);
-      dropped_ = true;
-      return -1;
+  void Write(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    std::lock_guard lock(mutex_);
+    const auto now = SteadyClock::now();
+    if (now - last_ < std::chrono::seconds(1)) {
+      ++heldBack_;
+      return;
     }
-    if (position_ >= buffer_.size()) {
-      if (WaitFor(sock_, POLLIN, readTimeoutMs_, stopping_) != Wait::kReady) return -1;
-      const ssize_t n = Fill();
-      if (n <= 0) return n;
+    last_ = now;
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (heldBack_ > 0) {
+      std::fprintf(stderr, "floravin-server: %s (and %zu more like it)\n", line, heldBack_);
+    } else {
+      std::fprintf(stderr, "floravin-server: %s\n", line);
     }
-    const size_t n = std::min(size, buffer_.size() - position_);
-    std::memcpy(ptr, buffer_.data() + position_, n);
-    raw_.append(buffer_.data() + position_, n);
-    position_ += n;
-    if (!headComplete_) NoteHeadEnd();
-    return static_cast<ssize_t>(n);
-  }
-  ssize_t write(const char* ptr, size_t size) override {
-    if (dropped_ || !is_writable()) return -1;
-    ssize_t n;
-    do {
-      n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
-    return n;
-  }
-  void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    PeerOrLocalAddress(sock_, true, ip, port);
-  }
-  void get_local_ip_and_port(std::string& ip, int& port) const override {
-    PeerOrLocalAddress(sock_, false, ip, port);
-  }
-  socket_t socket() const override { return sock_; }
-
- private:
-  ssize_t Fill() {
-    buffer_.resize(kReadBufferSize);
-    ssize_t n;
-    do {
-      n = ::recv(sock_, buffer_.data(), buffer_.size(), 0);
-    } while (n < 0 && errno == EINTR);
-    buffer_.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    position_ = 0;
-    return n;
-  }
-
-  // Called as the head is read (httplib reads it byte by byte): at its blank line, notes
-  // whether a body follows.
-  void NoteHeadEnd() {
-    const bool crlf = raw_.ends_with("\r\n\r\n");
-    if (!crlf && !raw_.ends_with("\n\n")) return;
-    headComplete_ = true;
-    const std::string head = ToLowerAscii(raw_);
-    bodyless_ = head.find("\ncontent-length:") == std::string::npos &&
-                head.find("\ntransfer-encoding:") == std::string::npos;
-  }
-
-  int sock_;
-  const std::atomic<bool>& stopping_;
-  long long readTimeoutMs_;
-  long long writeTimeoutMs_;
-  std::string buffer_;
-  size_t position_ = 0;
-  std::string raw_;
-  bool dropped_ = false;
-  bool headComplete_ = false;
-  bool bodyless_ = false;
-};
-
-// Runs every connection on a thread of its own; finished threads are joined as new
-// connections arrive, the rest at shutdown.
-class ThreadPerConnection final : public httplib::TaskQueue {
- public:
-  ~ThreadPerConnection() override { shutdown(); }
-
-  void enqueue(std::function<void()> fn) override {
-    // Shared with the thread, so that the work is still here when no thread can be had.
-    auto work = std::make_shared<std::function<void()>>(std::move(fn));
-    {
-      std::lock_guard lock(mutex_);
-      JoinFinished();
-      auto done = std::make_shared<std::atomic<bool>>(false);
-      try {
-        std::thread thread([work, done] {
-          (*work)();
-          *done = true;
-        });
-        workers_.push_back(Worker{std::move(thread), done});
-        return;
-      } catch (const std::system_error&) {
-      }
-    }
-    // No thread to be had: serve the connection here rather than leave it hanging.
-    (*work)();
-  }
-
-  void shutdown() override {
-    std::vector<Worker> workers;
-    {
-      std::lock_guard lock(mutex_);
-      workers.swap(workers_);
-    }
-    for (Worker& worker : workers) {
-      if (worker.thread.joinable()) worker.thread.join();
-    }
+    heldBack_ = 0;
   }
 
  private:
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-  };
-
-  void JoinFinished() {
-    std::erase_if(workers_, [](Worker& worker) {
-      if (!*worker.done) return false;
-      worker.thread.join();
-      return true;
-    });
-  }
-
   std::mutex mutex_;
-  std::vector<Worker> workers_;
+  SteadyClock::time_point last_{};
+  std::size_t heldBack_ = 0;
 };
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
+LimitedLog gHeadLog;
+LimitedLog gBodyLog;
+LimitedLog gAcceptLog;
 
-// Splits the head of a raw request into its request line's target and its header lines.
-bool ParseRawHead(std::string_view raw, std::string& target,
-                  std::vector<std::pair<std::string, std::string>>& headers) {
-  bool firstLine = true;
-  while (!raw.empty()) {
-    const auto end = raw.find('\n');
-    if (end == std::string_view::npos) return false;  // head not complete
-    std::string_view line = raw.substr(0, end);
-    raw.remove_prefix(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (firstLine) {
-      firstLine = false;
-      const auto first = line.find(' ');
-      const auto last = line.rfind(' ');
-      if (first == std::string_view::npos || last <= first) return false;
-      target = std::string(line.substr(first + 1, last - first - 1));
-      continue;
-    }
-    if (line.empty()) return true;
-    const auto colon = line.find(':');
-    if (colon == std::string_view::npos) continue;
-    headers.emplace_back(std::string(line.substr(0, colon)),
-                         std::string(TrimBlanks(line.substr(colon + 1))));
-  }
-  return false;
+void CloseIfOpen(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
 }
 
 }  // namespace
+
+// The listening thread's state.
+struct RecordingHttpServer::Loop {
+  explicit Loop(std::size_t workers) : pool(workers) {}
+  ~Loop() {
+    CloseIfOpen(listenFd);
+    CloseIfOpen(epollFd);
+    CloseIfOpen(wakeFd);
+    CloseIfOpen(stopFd);
+  }
+
+  // A connection waiting for (the rest of) a request head.
+  struct Waiting {
+    std::shared_ptr<ConnectionStream> connection;
+    SteadyClock::time_point deadline;
+    bool headStarted = false;  // bytes of a head arrived (or the connection is new)
+  };
+
+  void Watch(std::shared_ptr<ConnectionStream> connection, SteadyClock::time_point deadline,
+             bool headStarted) {
+    const int fd = connection->socket();
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = fd;
+    ::epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &event);
+    deadlines.emplace(deadline, fd);
+    waiting[fd] = Waiting{std::move(connection), deadline, headStarted};
+  }
+  void SetDeadline(Waiting& entry, SteadyClock::time_point deadline) {
+    deadlines.erase({entry.deadline, entry.connection->socket()});
+    entry.deadline = deadline;
+    deadlines.emplace(deadline, entry.connection->socket());
+  }
+  // Stops watching fd and hands its connection over.
+  std::shared_ptr<ConnectionStream> Unwatch(int fd) {
+    auto it = waiting.find(fd);
+    std::shared_ptr<ConnectionStream> connection = std::move(it->second.connection);
+    ::epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, nullptr);
+    deadlines.erase({it->second.deadline, fd});
+    waiting.erase(it);
+    return connection;
+  }
+  void SetAccepting(bool on) {
+    if (on == accepting || listenFd < 0) return;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = listenFd;
+    ::epoll_ctl(epollFd, on ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, listenFd, &event);
+    accepting = on;
+  }
+  void Wake() const {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wakeFd, &one, sizeof one);
+  }
+
+  int listenFd = -1;
+  int epollFd = -1;
+  int wakeFd = -1;  // workers hand connections back; a connection closed
+  int stopFd = -1;  // readable from BeginStop on (never drained)
+  bool accepting = false;
+  SteadyClock::time_point acceptPausedUntil{};  // after running out of file descriptors
+  std::map<int, Waiting> waiting;
+  std::set<std::pair<SteadyClock::time_point, int>> deadlines;
+
+  std::mutex returnedMutex;
+  std::deque<std::shared_ptr<ConnectionStream>> returned;
+  std::atomic<bool> waitingForRoom{false};  // accepting paused at the connection limit
+
+  WorkerPool pool;
+};
 
 Connection* CurrentConnection() { return tCurrentConnection; }
 
@@ -275,17 +154,12 @@ RecordedRequest RecordRequest(const httplib::Request& request, const Connection*
   RecordedRequest record;
   record.method = request.method;
   record.body = request.body;
-  bool parsed = false;
-  if (connection != nullptr) {
-    std::string target;
-    std::vector<std::pair<std::string, std::string>> headers;
-    if (ParseRawHead(connection->RawRequest(), target, headers)) {
-      record.target = std::move(target);
-      record.headers = std::move(headers);
-      parsed = true;
-    }
-  }
-  if (!parsed) {
+  std::optional<RequestHead> head;
+  if (connection != nullptr) head = ParseRequestHead(connection->RawHead());
+  if (head) {
+    record.target = std::move(head->target);
+    record.headers = std::move(head->headers);
+  } else {
     record.target = request.target;
     for (const auto& [name, value] : request.headers) {
       // httplib adds these itself; they are not part of what the client sent.
@@ -302,35 +176,290 @@ RecordedRequest RecordRequest(const httplib::Request& request, const Connection*
   return record;
 }
 
-RecordingHttpServer::RecordingHttpServer() {
-  new_task_queue = [] { return new ThreadPerConnection; };
+RecordingHttpServer::RecordingHttpServer(HttpLimits limits)
+    : limits_(limits), loop_(std::make_unique<Loop>(limits.workers)) {
+  // What httplib writes into its Keep-Alive answer header and its own body backstop.
+  set_keep_alive_max_count(limits_.keepAliveRequests);
+  set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits_.keepAliveIdle)
+                             .count());
+  set_payload_max_length(limits_.maxBodyBytes);
 }
 
-void RecordingHttpServer::CloseBoundSocket() {
-  const socket_t sock = svr_sock_.exchange(INVALID_SOCKET);
-  if (sock != INVALID_SOCKET) ::close(sock);
+RecordingHttpServer::~RecordingHttpServer() {
+  BeginStop();
+  loop_->pool.Shutdown();
 }
 
-bool RecordingHttpServer::process_and_close_socket(socket_t sock) {
-  int on = 1;
-  ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  ConnectionStream stream(sock, stopping_, read_timeout_sec_ * 1000 + read_timeout_usec_ / 1000,
-                          write_timeout_sec_ * 1000 + write_timeout_usec_ / 1000);
+int RecordingHttpServer::Bind(const std::string& host, int port, std::string& error) {
+  Loop& loop = *loop_;
+  if (loop.epollFd < 0) {
+    loop.epollFd = ::epoll_create1(EPOLL_CLOEXEC);
+    loop.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    loop.stopFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (loop.epollFd < 0 || loop.wakeFd < 0 || loop.stopFd < 0) {
+      error = std::string("cannot wait on sockets: ") + std::strerror(errno);
+      return -1;
+    }
+  }
+  CloseIfOpen(loop.listenFd);
+
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(port);
+  if (const int rc = ::getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints,
+                                   &found);
+      rc != 0) {
+    error = ::gai_strerror(rc);
+    return -1;
+  }
+  error = "no address";
+  for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
+    const int sock = ::socket(address->ai_family,
+                              address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                              address->ai_protocol);
+    if (sock < 0) {
+      error = std::strerror(errno);
+      continue;
+    }
+    // Rebinding over old connections of our own is fine; SO_REUSEPORT is not set, since it
+    // would let a second server take half the connections of a port in use.
+    const int yes = 1;
+    const int no = 0;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (address->ai_family == AF_INET6) {
+      ::setsockopt(sock, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
+    }
+    if (::bind(sock, address->ai_addr, address->ai_addrlen) == 0 &&
+        ::listen(sock, limits_.listenBacklog) == 0) {
+      loop.listenFd = sock;
+      break;
+    }
+    error = std::strerror(errno);
+    ::close(sock);
+  }
+  ::freeaddrinfo(found);
+  if (loop.listenFd < 0) return -1;
+
+  sockaddr_storage bound{};
+  socklen_t length = sizeof bound;
+  ::getsockname(loop.listenFd, reinterpret_cast<sockaddr*>(&bound), &length);
+  if (bound.ss_family == AF_INET6) {
+    return ntohs(reinterpret_cast<const sockaddr_in6*>(&bound)->sin6_port);
+  }
+  return ntohs(reinterpret_cast<const sockaddr_in*>(&bound)->sin_port);
+}
+
+void RecordingHttpServer::BeginStop() {
+  if (stopping_.exchange(true)) return;
+  const int stopFd = loop_->stopFd;
+  if (stopFd >= 0) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(stopFd, &one, sizeof one);
+  }
+}
+
+std::size_t RecordingHttpServer::WorkerThreads() const { return loop_->pool.Threads(); }
+
+void RecordingHttpServer::Serve() {
+  Loop& loop = *loop_;
+  if (loop.listenFd < 0 || loop.epollFd < 0) return;
+  for (const int fd : {loop.wakeFd, loop.stopFd}) {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = fd;
+    ::epoll_ctl(loop.epollFd, EPOLL_CTL_ADD, fd, &event);
+  }
+  loop.SetAccepting(true);
+
+  const auto accept = [&] {
+    while (open_ < limits_.maxConnections) {
+      const int fd = ::accept4(loop.listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+        gAcceptLog.Write("cannot accept a connection: %s", std::strerror(errno));
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          loop.SetAccepting(false);
+          loop.acceptPausedUntil = SteadyClock::now() + kAcceptPauseOnNoFiles;
+        }
+        return;
+      }
+      const int on = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+      ++open_;
+      // The first request's head must arrive within the deadline of the connection's opening.
+      loop.Watch(std::make_shared<ConnectionStream>(fd, loop.stopFd, stopping_, limits_),
+                 SteadyClock::now() + limits_.headDeadline, true);
+    }
+    // Full: new connections wait in the backlog until one closes.
+    loop.waitingForRoom = true;
+    loop.SetAccepting(false);
+  };
+
+  const auto takeReturned = [&] {
+    std::deque<std::shared_ptr<ConnectionStream>> returned;
+    {
+      std::lock_guard lock(loop.returnedMutex);
+      returned.swap(loop.returned);
+    }
+    const auto now = SteadyClock::now();
+    for (auto& connection : returned) {
+      // Part of the next request is here already: its head deadline runs from now.
+      const bool started = connection->HoldsBytes();
+      loop.Watch(std::move(connection), now + (started ? limits_.headDeadline : limits_.keepAliveIdle),
+                 started);
+    }
+  };
+
+  const auto onReadable = [&](int fd) {
+    auto it = loop.waiting.find(fd);
+    if (it == loop.waiting.end()) return;
+    Loop::Waiting& entry = it->second;
+    switch (entry.connection->TakeAvailable()) {
+      case ConnectionStream::Intake::kWaiting:
+        if (!entry.headStarted) {
+          entry.headStarted = true;
+          loop.SetDeadline(entry, SteadyClock::now() + limits_.headDeadline);
+        }
+        return;
+      case ConnectionStream::Intake::kHeadComplete:
+        loop.pool.Post([this, connection = loop.Unwatch(fd)]() mutable {
+          ServeRequests(std::move(connection));
+        });
+        return;
+      case ConnectionStream::Intake::kHeadTooLong:
+        gHeadLog.Write("a request head of over %zu bytes, connection closed",
+                       limits_.maxHeadBytes);
+        break;
+      case ConnectionStream::Intake::kClosed:
+        break;
+    }
+    auto connection = loop.Unwatch(fd);
+    Close(connection);
+  };
+
+  const auto expire = [&] {
+    const auto now = SteadyClock::now();
+    while (!loop.deadlines.empty() && loop.deadlines.begin()->first <= now) {
+      const int fd = loop.deadlines.begin()->second;
+      const bool partialHead = loop.waiting[fd].connection->HoldsBytes();
+      if (partialHead) {
+        gHeadLog.Write("a request head did not arrive whole within %lld ms, connection closed",
+                       static_cast<long long>(limits_.headDeadline.count()));
+      }
+      auto connection = loop.Unwatch(fd);
+      Close(connection);
+    }
+  };
+
+  std::vector<epoll_event> events(64);
+  while (!stopping_) {
+    int timeoutMs = -1;
+    auto next = SteadyClock::time_point::max();
+    if (!loop.deadlines.empty()) next = loop.deadlines.begin()->first;
+    const bool pausedForFiles = !loop.accepting && !loop.waitingForRoom;
+    if (pausedForFiles) next = std::min(next, loop.acceptPausedUntil);
+    if (next != SteadyClock::time_point::max()) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(next - SteadyClock::now()).count();
+      timeoutMs = static_cast<int>(std::clamp<long long>(left, 0, 60 * 60 * 1000));
+    }
+    const int count = ::epoll_wait(loop.epollFd, events.data(), static_cast<int>(events.size()),
+                                   timeoutMs);
+    if (count < 0 && errno != EINTR) {
+      std::fprintf(stderr, "floravin-server: waiting on connections failed: %s\n",
+                   std::strerror(errno));
+      break;
+    }
+    for (int i = 0; i < count && !stopping_; ++i) {
+      const int fd = events[i].data.fd;
+      if (fd == loop.stopFd) {
+        break;
+      } else if (fd == loop.wakeFd) {
+        std::uint64_t drained;
+        [[maybe_unused]] const ssize_t n = ::read(loop.wakeFd, &drained, sizeof drained);
+        takeReturned();
+      } else if (fd == loop.listenFd) {
+        accept();
+      } else {
+        onReadable(fd);
+      }
+    }
+    if (stopping_) break;
+    expire();
+    if (!loop.accepting && open_ < limits_.maxConnections &&
+        (loop.waitingForRoom || SteadyClock::now() >= loop.acceptPausedUntil)) {
+      loop.waitingForRoom = false;
+      loop.SetAccepting(true);
+      accept();
+    }
+  }
+
+  // Stopping: the port is freed, waiting connections close, requests in progress end.
+  loop.SetAccepting(false);
+  CloseIfOpen(loop.listenFd);
+  while (!loop.waiting.empty()) {
+    auto connection = loop.Unwatch(loop.waiting.begin()->first);
+    Close(connection);
+  }
+  loop.pool.Shutdown();
+  std::lock_guard lock(loop.returnedMutex);
+  for (auto& connection : loop.returned) Close(connection);
+  loop.returned.clear();
+}
+
+void RecordingHttpServer::ServeRequests(std::shared_ptr<ConnectionStream> connection) {
+  ConnectionStream& stream = *connection;
   tCurrentConnection = &stream;
-  bool ok = false;
-  size_t remaining = keep_alive_max_count_;
-  while (!stopping_ && svr_sock_ != INVALID_SOCKET && remaining > 0 &&
-         stream.WaitForRequest(static_cast<long long>(keep_alive_timeout_sec_) * 1000)) {
-    stream.BeginRequest();
-    bool connectionClosed = false;
-    ok = process_request(stream, remaining == 1, connectionClosed, nullptr);
-    if (!ok || connectionClosed || stream.Dropped()) break;
-    --remaining;
+  while (!stopping_ && stream.BeginRequest()) {
+    if (const auto declared = DeclaredBodyLength(stream.Head());
+        declared && *declared > limits_.maxBodyBytes) {
+      // Refused before any of it is read.
+      gBodyLog.Write("a request body of %llu bytes refused (over %zu)",
+                     static_cast<unsigned long long>(*declared), limits_.maxBodyBytes);
+      stream.SendClosingAnswer(413, "Payload Too Large");
+      break;
+    }
+    const bool last = stream.RequestsServed() + 1 >= limits_.keepAliveRequests;
+    bool closeRequested = false;
+    const bool answered = process_request(stream, last, closeRequested, nullptr);
+    if (stream.BodyRefused()) {
+      gBodyLog.Write("a request body of over %zu bytes refused", limits_.maxBodyBytes);
+      stream.SendClosingAnswer(413, "Payload Too Large");
+      break;
+    }
+    if (!answered || closeRequested || last || stream.Dropped() || stream.Broken()) break;
+    stream.EndRequest();
+    if (!stream.HeadComplete()) {
+      tCurrentConnection = nullptr;
+      HandBack(std::move(connection));
+      return;
+    }
   }
   tCurrentConnection = nullptr;
-  ::shutdown(sock, SHUT_RDWR);
-  ::close(sock);
-  return ok;
+  Close(connection);
+}
+
+void RecordingHttpServer::HandBack(std::shared_ptr<ConnectionStream> connection) {
+  if (stopping_) {
+    Close(connection);
+    return;
+  }
+  {
+    std::lock_guard lock(loop_->returnedMutex);
+    loop_->returned.push_back(std::move(connection));
+  }
+  loop_->Wake();
+}
+
+void RecordingHttpServer::Close(std::shared_ptr<ConnectionStream>& connection) {
+  if (!connection) return;
+  connection.reset();
+  --open_;
+  if (loop_->waitingForRoom) loop_->Wake();
 }
 
 }  // namespace floravin::server

@@ -29,6 +29,11 @@ std::size_t RecordedRequest::HeaderCount(std::string_view name) const {
 }
 
 void RequestRecord::Add(RecordedRequest request) {
+  if (request.body.size() > kCapacityBytes) {
+    request.body.resize(kCapacityBytes);
+    request.body.shrink_to_fit();
+    request.bodyCut = true;
+  }
   {
     std::lock_guard lock(mutex_);
     bodyBytes_ += request.body.size();

@@ -23,6 +23,7 @@ struct RecordedRequest {
   // Header lines in the order received, names in the letter case sent.
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;  // the body bytes (after undoing chunked transfer, if any)
+  bool bodyCut = false;  // the body was longer than the record keeps; body holds its start
 
   // The value of the first header called name, ignoring letter case; empty when absent.
   std::string Header(std::string_view name) const;
@@ -32,8 +33,9 @@ struct RecordedRequest {
 };
 
 // Keeps the newest kCapacity requests, fewer when their bodies add up to more than
-// kCapacityBytes (the newest one is always kept): a server that runs for days (the program's
-// own runs inside it) forgets older ones instead of holding every request it ever received.
+// kCapacityBytes: a server that runs for days (the program's own runs inside it) forgets
+// older ones instead of holding every request it ever received. The newest one is always
+// kept, its body cut to kCapacityBytes when longer.
 class RequestRecord {
  public:
   static constexpr std::size_t kCapacity = 1000;

@@ -4,6 +4,8 @@
 // "verifysession" cookie. POST /login takes u (the account number), p (the digest
 // MD5(H + CODE)) and verifycode, spends the caller's code whatever the outcome, and answers
 // in UTF-8: the login cookies and "登陆成功" on success, else the refusal of the situation.
+// An account that had too many wrong passwords in a row is refused for a while with the
+// frozen-number answer, which the client shows as a temporary refusal.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -76,11 +78,26 @@ void Login(WebCall& call, WebReply& reply) {
     reply.body = LoginPage(kWrongNumberText);
     return;
   }
+  LoginAttempts& attempts = world.loginAttempts();
+  if (attempts.Refused(*uin)) {
+    // The password is not even looked at, so guessing on gains nothing.
+    reply.body = LoginPage(kFrozenText);
+    return;
+  }
   if (!account->loginSecret.empty() &&
       call.form.Get("p") != ExpectedLoginDigest(account->loginSecret, *shown)) {
+    if (attempts.NoteWrongPassword(*uin)) {
+      std::fprintf(stderr,
+                   "floravin-server: account %lld takes no login for %lld s after %d wrong "
+                   "passwords in a row\n",
+                   static_cast<long long>(*uin),
+                   static_cast<long long>(LoginAttempts::kRefusalTime.count()),
+                   LoginAttempts::kWrongInARow);
+    }
     reply.body = LoginPage(kWrongPasswordText);
     return;
   }
+  attempts.NoteSuccess(*uin);
   if (account->frozen) {
     reply.body = LoginPage(kFrozenText);
     return;

@@ -14,8 +14,6 @@ namespace {
 // What a new player starts with.
 constexpr std::int64_t kStartingGold = 1000;
 constexpr std::string_view kStartingTitle = "初级花匠";
-// Verification codes older than this are forgotten when a new one is made.
-constexpr std::int64_t kVerificationLifetimeSeconds = 3600;
 
 constexpr std::string_view kAccountColumns =
     "uin, nickname, login_secret, rosemoney, experice, expericelevel, charmtotal, charmlevel, "
@@ -66,7 +64,8 @@ std::vector<std::string> SessionCookies::SetCookieHeaders() const {
   return {"uin=" + uin + "; Path=/", "skey=" + skey + "; Path=/"};
 }
 
-World::World(const Clock& clock) : clock_(clock) {}
+World::World(const Clock& clock)
+    : clock_(clock), verifications_(clock), loginAttempts_(clock) {}
 
 World::~World() { Close(); }
 
@@ -188,6 +187,7 @@ bool World::SetPassword(std::int64_t uin, std::string_view password) {
 SessionCookies World::StartSession(std::int64_t uin) {
   SessionCookies cookies;
   const std::string skey = NewSessionKey();
+  std::lock_guard lock(mutex_);
   const bool ok = Transaction([&](Database& db) {
     Statement exists = db.Prepare("SELECT 1 FROM accounts WHERE uin = ?1");
     exists.Bind(1, uin);
@@ -197,6 +197,8 @@ SessionCookies World::StartSession(std::int64_t uin) {
         .Run();
   });
   if (ok) {
+    // A fresh login ends the account's older ones.
+    EndSessionsOfExcept(uin, skey);
     cookies.uin = UinCookieValue(uin);
     cookies.skey = skey;
   }
@@ -208,34 +210,61 @@ std::string World::CreateSession(std::int64_t uin) {
   return cookies.skey.empty() ? std::string() : cookies.CookieHeader();
 }
 
-std::optional<std::int64_t> World::SessionUin(std::string_view cookieHeader) const {
+std::optional<std::int64_t> World::SessionUin(std::string_view cookieHeader) {
   const auto skey = CookieFromHeader(cookieHeader, "skey");
   const auto uinCookie = CookieFromHeader(cookieHeader, "uin");
   if (!skey || skey->empty() || !uinCookie) return std::nullopt;
+  std::lock_guard lock(mutex_);
   std::optional<std::int64_t> uin;
+  std::int64_t startedAt = 0;
   Read([&](const Database& db) {
-    Statement query = db.Prepare("SELECT uin FROM sessions WHERE skey = ?1");
+    Statement query = db.Prepare("SELECT uin, created_at FROM sessions WHERE skey = ?1");
     query.Bind(1, *skey);
-    if (query.Step()) uin = query.Int(0);
+    if (query.Step()) {
+      uin = query.Int(0);
+      startedAt = query.Int(1);
+    }
   });
-  if (uin && UinCookieValue(*uin) != *uinCookie) return std::nullopt;
+  if (!uin || UinCookieValue(*uin) != *uinCookie) return std::nullopt;
+  const std::int64_t now = clock_.UnixSeconds();
+  const auto lastUse = sessionLastUse_.find(*skey);
+  const std::int64_t last = lastUse != sessionLastUse_.end() ? lastUse->second : startedAt;
+  if (now - last >= sessionIdleLimit_.count()) {
+    EndSession(*skey);
+    return std::nullopt;
+  }
+  sessionLastUse_[*skey] = now;
   return uin;
+}
+
+void World::SetSessionIdleLimit(std::chrono::seconds limit) {
+  std::lock_guard lock(mutex_);
+  sessionIdleLimit_ = limit;
 }
 
 int World::EndSession(std::string_view skey) {
   int ended = 0;
+  std::lock_guard lock(mutex_);
   Transaction([&](Database& db) {
     const bool ok = db.Prepare("DELETE FROM sessions WHERE skey = ?1").BindAll(skey).Run();
     ended = db.Changes();
     return ok;
   });
+  sessionLastUse_.erase(std::string(skey));
   return ended;
 }
 
-int World::EndSessionsOf(std::int64_t uin) {
+int World::EndSessionsOf(std::int64_t uin) { return EndSessionsOfExcept(uin, ""); }
+
+int World::EndSessionsOfExcept(std::int64_t uin, std::string_view keep) {
   int ended = 0;
+  std::lock_guard lock(mutex_);
   Transaction([&](Database& db) {
-    const bool ok = db.Prepare("DELETE FROM sessions WHERE uin = ?1").BindAll(uin).Run();
+    Statement query = db.Prepare("SELECT skey FROM sessions WHERE uin = ?1 AND skey <> ?2");
+    query.BindAll(uin, keep);
+    while (query.Step()) sessionLastUse_.erase(query.Text(0));
+    const bool ok =
+        db.Prepare("DELETE FROM sessions WHERE uin = ?1 AND skey <> ?2").BindAll(uin, keep).Run();
     ended = db.Changes();
     return ok;
   });
@@ -243,39 +272,15 @@ int World::EndSessionsOf(std::int64_t uin) {
 }
 
 std::string World::StartVerification(std::string_view code) {
-  const std::string token = RandomText(32, "0123456789abcdef");
-  const std::int64_t now = clock_.UnixSeconds();
-  const bool ok = Transaction([&](Database& db) {
-    return db.Prepare("DELETE FROM verifications WHERE created_at < ?1")
-               .BindAll(now - kVerificationLifetimeSeconds)
-               .Run() &&
-           db.Prepare("INSERT INTO verifications (token, code, created_at) VALUES (?1, ?2, ?3)")
-               .BindAll(token, code, now)
-               .Run();
-  });
-  return ok ? token : std::string();
+  return verifications_.Start(code);
 }
 
 std::optional<std::string> World::VerificationCode(std::string_view token) const {
-  std::optional<std::string> code;
-  Read([&](const Database& db) {
-    Statement query = db.Prepare("SELECT code FROM verifications WHERE token = ?1");
-    query.Bind(1, token);
-    if (query.Step()) code = query.Text(0);
-  });
-  return code;
+  return verifications_.Find(token);
 }
 
 std::optional<std::string> World::TakeVerification(std::string_view token) {
-  std::optional<std::string> code;
-  const bool taken = Transaction([&](Database& db) {
-    Statement query = db.Prepare("SELECT code FROM verifications WHERE token = ?1");
-    query.Bind(1, token);
-    if (query.Step()) code = query.Text(0);
-    return db.Prepare("DELETE FROM verifications WHERE token = ?1").BindAll(token).Run();
-  });
-  if (!taken) return std::nullopt;
-  return code;
+  return verifications_.Take(token);
 }
 
 bool World::Transaction(const std::function<bool(Database&)>& work) {

@@ -1,15 +1,19 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/clock.h"
+#include "server/world/login_attempts.h"
 #include "server/world/sqlite_db.h"
+#include "server/world/verification_codes.h"
 
 // The game world of the local server: accounts, login sessions and every player's game
 // state, kept in one SQLite database (a file, or memory for tests). All access goes
@@ -55,6 +59,9 @@ std::optional<std::int64_t> ParseAccountNumber(std::string_view text);
 // The nickname of an account made without one.
 std::string DefaultNickname(std::int64_t uin);
 
+// How long a login session lives without use unless the server is told otherwise.
+inline constexpr std::chrono::seconds kDefaultSessionIdleLimit = std::chrono::hours(2);
+
 class World {
  public:
   explicit World(const Clock& clock);
@@ -82,18 +89,24 @@ class World {
   bool SetPassword(std::int64_t uin, std::string_view password);
 
   // --- Login sessions
-  // Starts a login session for an existing account; empty cookies when there is none.
+  // Starts a login session for an existing account and ends its older ones; empty cookies
+  // when there is no such account.
   SessionCookies StartSession(std::int64_t uin);
   // StartSession(uin).CookieHeader(): the text a test puts into its client's cookie jar.
   std::string CreateSession(std::int64_t uin);
   // The account a request's Cookie header is signed in as: its "skey" must name a live
-  // session and its "uin" cookie must name the same account.
-  std::optional<std::int64_t> SessionUin(std::string_view cookieHeader) const;
+  // session and its "uin" cookie must name the same account. Counts as a use of the
+  // session; a session unused for the idle limit has ended (and is removed here).
+  std::optional<std::int64_t> SessionUin(std::string_view cookieHeader);
+  // How long a session lives without use (kDefaultSessionIdleLimit unless set). The last
+  // use is held in memory; a session not used since the world was opened counts from its
+  // start.
+  void SetSessionIdleLimit(std::chrono::seconds limit);
   // Ends one session (by its skey) or all sessions of an account; returns how many ended.
   int EndSession(std::string_view skey);
   int EndSessionsOf(std::int64_t uin);
 
-  // --- Verification pictures
+  // --- Verification pictures (held in memory, see verification_codes.h)
   // Remembers the code shown in a verification picture; returns the token that the
   // "verifysession" cookie carries.
   std::string StartVerification(std::string_view code);
@@ -101,6 +114,9 @@ class World {
   // The code behind token, forgotten in the same transaction: of several logins that arrive
   // at once with one token, only one gets the code.
   std::optional<std::string> TakeVerification(std::string_view token);
+
+  // --- Wrong passwords per account, for refusing password guessing
+  LoginAttempts& loginAttempts() { return loginAttempts_; }
 
   // --- Access for game features
   // Runs work in one transaction under the world's lock: committed when it returns true,
@@ -111,10 +127,16 @@ class World {
 
  private:
   bool Migrate(std::string* error);
+  // Ends the sessions of uin (all, or all but keep) and forgets their last uses.
+  int EndSessionsOfExcept(std::int64_t uin, std::string_view keep);
 
   const Clock& clock_;
   mutable std::recursive_mutex mutex_;
   Database db_;
+  std::chrono::seconds sessionIdleLimit_ = kDefaultSessionIdleLimit;
+  std::unordered_map<std::string, std::int64_t> sessionLastUse_;  // by skey; under mutex_
+  VerificationCodes verifications_;
+  LoginAttempts loginAttempts_;
 };
 
 // Schema steps, in order; step i brings the world from version i to i + 1 (world_schema.cpp).

@@ -82,6 +82,26 @@ TEST_F(GameCallTest, EndedSessionNoLongerSignsIn) {
   EXPECT_NE(result->body.find(Gbk("您还没有登录")), std::string::npos);
 }
 
+TEST(LocalGameServerSessions, ASessionUnusedForTwoHoursIsRefusedLikeALapsedLogin) {
+  LocalServer::Options options;
+  options.sessionIdleLimit = server::ServerOptions{}.sessionIdleLimit;
+  LocalServer server(options);
+  const std::string cookie = server.SignIn(10001);
+  const auto profile = [&] {
+    const auto result = PostForm(server.BaseUrl(), kProfilePath, kProfileBody, cookie);
+    return result ? result->body : std::string("no answer");
+  };
+  server.clock().Advance(std::chrono::minutes(119));
+  EXPECT_NE(profile().find(Gbk("操作成功")), std::string::npos);
+  server.clock().Advance(std::chrono::minutes(119));
+  EXPECT_NE(profile().find(Gbk("操作成功")), std::string::npos)
+      << "idle time counts from the last call";
+  server.clock().Advance(std::chrono::minutes(120));
+  EXPECT_EQ(profile(), Gbk(R"({"result":-1,"resultstr":"您还没有登录"})"));
+  server.clock().Advance(std::chrono::minutes(-200));
+  EXPECT_EQ(profile(), Gbk(R"({"result":-1,"resultstr":"您还没有登录"})")) << "ended for good";
+}
+
 TEST_F(GameCallTest, UnknownPathIsNotFoundAndGameCallsNeedPost) {
   httplib::Client client(server_.BaseUrl());
   const auto unknown = client.Post("/cgi-bin/no_such_call", "a=1", "text/plain");
@@ -376,6 +396,9 @@ TEST(RequestRecord, AServerRunningForDaysKeepsOnlyTheNewestRequests) {
   huge.body.assign(server::RequestRecord::kCapacityBytes + 1, 'x');
   record.Add(std::move(huge));
   EXPECT_EQ(record.Count(), 1u);
+  EXPECT_EQ(record.Last()->body.size(), server::RequestRecord::kCapacityBytes)
+      << "the newest body too is kept only up to the cap";
+  EXPECT_TRUE(record.Last()->bodyCut);
 }
 
 TEST(LocalGameServerLifecycle, TwoServersAtOnceAreIndependent) {

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
+#include "login/login_request.h"
 #include "login/password_digest.h"
 #include "server/world/verify_picture.h"
 #include "server/world/world.h"
@@ -175,6 +177,67 @@ TEST_F(LoginRoutesTest, ACodeIsSpentByTheAttemptThatUsesIt) {
   EXPECT_TRUE(Contains(visitor.Login("10001", digest, "ABCD")->body, "您输入的验证码有误"));
   ASSERT_TRUE(visitor.FetchPicture());
   EXPECT_TRUE(Contains(visitor.Login("10001", digest, "ABCD")->body, "登陆成功"));
+}
+
+// The Cookie header text of the login cookies an answer sets.
+std::string LoginCookies(const httplib::Result& result) {
+  std::string cookies;
+  if (!result) return cookies;
+  for (std::size_t i = 0; i < result->get_header_value_count("Set-Cookie"); ++i) {
+    const std::string line = result->get_header_value("Set-Cookie", i);
+    cookies += (cookies.empty() ? "" : "; ") + line.substr(0, line.find(';'));
+  }
+  return cookies;
+}
+
+TEST_F(LoginRoutesTest, AFreshLoginEndsTheAccountsOlderSessions) {
+  Visitor home(server_.BaseUrl());
+  Visitor elsewhere(server_.BaseUrl());
+  const std::string digest = PasswordDigest("rose123", "ABCD");
+  ASSERT_TRUE(home.FetchPicture());
+  const std::string first = LoginCookies(home.Login("10001", digest, "ABCD"));
+  ASSERT_EQ(server_.world().SessionUin(first), 10001);
+  ASSERT_TRUE(elsewhere.FetchPicture());
+  const std::string second = LoginCookies(elsewhere.Login("10001", digest, "ABCD"));
+  EXPECT_EQ(server_.world().SessionUin(second), 10001);
+  EXPECT_FALSE(server_.world().SessionUin(first));
+}
+
+TEST_F(LoginRoutesTest, PicturesWriteNothingToTheWorld) {
+  Visitor visitor(server_.BaseUrl());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(visitor.FetchPicture());
+  std::int64_t rows = -1;
+  server_.world().Read([&](const server::Database& db) {
+    server::Statement count = db.Prepare("SELECT COUNT(*) FROM verifications");
+    if (count.Step()) rows = count.Int(0);
+  });
+  EXPECT_EQ(rows, 0);
+  EXPECT_TRUE(Contains(visitor.SignIn("10001", "rose123", "ABCD"), "登陆成功"));
+}
+
+TEST_F(LoginRoutesTest, FiveWrongPasswordsInARowRefuseTheAccountForFiveMinutes) {
+  Visitor visitor(server_.BaseUrl());
+  const auto wrong = [&] { return visitor.SignIn("10001", "guess", "ABCD"); };
+  const auto right = [&] { return visitor.SignIn("10001", "rose123", "ABCD"); };
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(Contains(wrong(), "您输入的密码有误")) << i;
+  EXPECT_TRUE(Contains(right(), "登陆成功")) << "a right password starts the count again";
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(Contains(wrong(), "您输入的密码有误")) << i;
+
+  // Refused now, the right password too, with the answer the client shows as a frozen number.
+  const std::string refused = right();
+  EXPECT_EQ(refused,
+            "<html><head><meta charset=\"utf-8\"></head><body><script>parent.loginerroralert(\""
+            "我们暂时冻结了该号码，请稍后再试。\");</script>我们暂时冻结了该号码，请稍后再试。"
+            "</body></html>\n");
+  EXPECT_EQ(ClassifyLoginAnswer(refused), LoginVerdict::kFrozen);
+  EXPECT_EQ(wrong(), refused) << "guessing on tells nothing";
+  ASSERT_TRUE(server_.world().CreateAccount(10002, "lily", "百合"));
+  EXPECT_TRUE(Contains(visitor.SignIn("10002", "lily", "ABCD"), "登陆成功")) << "only that account";
+
+  server_.clock().Advance(std::chrono::seconds(299));
+  EXPECT_EQ(right(), refused);
+  server_.clock().Advance(std::chrono::seconds(1));
+  EXPECT_TRUE(Contains(right(), "登陆成功"));
 }
 
 TEST(LoginRoutesRegister, UnknownNumberIsCreatedAtItsFirstLoginOnlyWhenAsked) {

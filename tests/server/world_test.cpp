@@ -96,15 +96,45 @@ TEST_F(WorldTest, SessionsResolveCookies) {
   EXPECT_EQ(world_.SessionUin(cookies.CookieHeader()), 10001);
   EXPECT_EQ(world_.SessionUin("x=1;  skey=" + cookies.skey + " ;uin=o0000010001"), 10001);
 
-  const std::string other = world_.CreateSession(10001);
-  EXPECT_NE(other, cookies.CookieHeader()) << "each login its own key";
-  EXPECT_EQ(world_.EndSession(cookies.skey), 1);
-  EXPECT_FALSE(world_.SessionUin(cookies.CookieHeader()));
-  EXPECT_EQ(world_.SessionUin(other), 10001);
+  const SessionCookies other = world_.StartSession(10001);
+  EXPECT_NE(other.skey, cookies.skey) << "each login its own key";
+  EXPECT_FALSE(world_.SessionUin(cookies.CookieHeader())) << "a fresh login ends the older one";
+  EXPECT_EQ(world_.SessionUin(other.CookieHeader()), 10001);
+  EXPECT_EQ(world_.EndSession(other.skey), 1);
+  EXPECT_FALSE(world_.SessionUin(other.CookieHeader()));
 
   EXPECT_TRUE(world_.StartSession(424242).skey.empty()) << "no account, no session";
   EXPECT_EQ(world_.CreateSession(424242), "");
   EXPECT_EQ(UinCookieValue(12345678901), "o12345678901");
+}
+
+TEST_F(WorldTest, SessionsEndAfterTheIdleLimitCountedFromTheLastUse) {
+  ASSERT_TRUE(world_.CreateAccount(10001, "pw", "a"));
+  world_.SetSessionIdleLimit(std::chrono::minutes(10));
+  const std::string cookie = world_.CreateSession(10001);
+  clock_.Advance(std::chrono::minutes(9));
+  EXPECT_EQ(world_.SessionUin(cookie), 10001);
+  clock_.Advance(std::chrono::minutes(9));
+  EXPECT_EQ(world_.SessionUin(cookie), 10001);
+  clock_.Advance(std::chrono::minutes(10));
+  EXPECT_FALSE(world_.SessionUin(cookie));
+  EXPECT_EQ(world_.EndSessionsOf(10001), 0) << "the ended session is gone from the world";
+}
+
+TEST_F(WorldTest, VerificationCodesAreHeldUpToTheirCapacity) {
+  const std::string first = world_.StartVerification("AAAA");
+  std::string last;
+  for (std::size_t i = 0; i < VerificationCodes::kCapacity; ++i) {
+    last = world_.StartVerification("BBBB");
+  }
+  EXPECT_FALSE(world_.VerificationCode(first)) << "the oldest made room";
+  EXPECT_EQ(world_.VerificationCode(last), "BBBB");
+  std::int64_t rows = -1;
+  world_.Read([&](const Database& db) {
+    Statement count = db.Prepare("SELECT COUNT(*) FROM verifications");
+    if (count.Step()) rows = count.Int(0);
+  });
+  EXPECT_EQ(rows, 0) << "codes are never written to the world";
 }
 
 TEST_F(WorldTest, VerificationCodesAreForgottenAfterAnHour) {

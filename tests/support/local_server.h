@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@ class LocalServer {
     bool registerOnLogin = false;
     std::string fixedCode;
     std::string worldPath;  // empty: in memory
+    // Tests jump the clock by days with one login; sessions end only when a test asks.
+    std::chrono::seconds sessionIdleLimit = std::chrono::hours(24 * 365);
   };
 
   LocalServer();
