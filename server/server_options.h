@@ -13,6 +13,7 @@ struct ServerOptions {
   const floravin::Clock* clock = nullptr;  // null: the system clock
   bool registerOnLogin = false;            // a login with an unknown number creates the account
   std::string fixedCode;                   // when set, every verification picture shows this code
+  bool town = false;  // every player gets the town's people as friends at their first friend list
 };
 
 }  // namespace floravin::server

@@ -9,6 +9,7 @@ server::ServerOptions MakeOptions(const LocalServer::Options& options, const Clo
   result.worldPath = options.worldPath;
   result.registerOnLogin = options.registerOnLogin;
   result.fixedCode = options.fixedCode;
+  result.town = options.town;
   return result;
 }
 

@@ -28,8 +28,9 @@ class LocalServer {
  public:
   struct Options {
     bool registerOnLogin = false;
-    std::string fixedCode;
-    std::string worldPath;  // empty: in memory
+    std::string fixedCode{};
+    std::string worldPath{};  // empty: in memory
+    bool town = false;      // players meet the town's people at their first friend list
   };
 
   LocalServer();
