@@ -111,6 +111,29 @@ TEST_F(GardenRoutesTest, PlantsGrowByTheTableOnTheServerClockAndWitherWhenLeft) 
   EXPECT_EQ(OwnGarden().Field("servertime"), "\"2024-05-02 06:00:00\"");
 }
 
+TEST_F(GardenRoutesTest, ATendedGardenIsHarvestedAndSownAgainFourHoursAfterRipening) {
+  garden_.Player(kFriend, "阿花");
+  garden_.Befriend(kPlayer, kFriend);
+  garden_.Tended(kFriend);
+  garden_.Sow(kFriend, 1, 216, garden_.Now());  // ripe at 600 minutes
+  MoveClockTo(std::chrono::minutes(601));
+  ASSERT_TRUE(Call("rosary0904_steal", "benew0908=1&frienduin=20002&soilno=1").Succeeded());
+  struct Step {
+    int minutes;
+    PlotMembers seen;
+  };
+  const Step steps[] = {
+      {839, {"216", "2024-05-0108:00:00", "5", "0", "0", "0", "20", "2", "18", "3", "0"}},
+      {840, {"216", "2024-05-0122:00:00", "1", "0", "0", "0", "0", "0", "0", "0", "0"}},
+      {1680, {"216", "2024-05-0212:00:00", "1", "0", "0", "0", "0", "0", "0", "0", "0"}},
+      {2280, {"216", "2024-05-0212:00:00", "5", "0", "0", "0", "20", "0", "20", "0", "0"}},
+  };
+  for (const Step& step : steps) {
+    MoveClockTo(std::chrono::minutes(step.minutes));
+    EXPECT_EQ(Plot(FriendGarden(kFriend), 1), step.seen) << step.minutes << " minutes";
+  }
+}
+
 TEST_F(GardenRoutesTest, PlotObjectsReadRightByTheMemberRule) {
   garden_.GardenSize(kPlayer, 5, 1);
   garden_.Sow(kPlayer, 2, 216, garden_.MinutesAgo(100));
