@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::int64_t kFirstWaterPlant = 700;
 constexpr std::int64_t kLastWaterPlant = 709;
+// A plant number the table lacks grows for at most this many minutes (a year).
+constexpr std::int64_t kLongestUnknownMinutes = 366 * 24 * 60;
 
 }  // namespace
 
@@ -28,9 +30,13 @@ PlantGrowth GrowthOf(std::int64_t plantId) {
   growth.plantId = plantId;
   growth.water = IsWaterPlant(plantId);
   const PlantRecord* record = CarriedPlantCatalogue().FindByPlantId(std::to_string(plantId));
-  if (record == nullptr || plantId <= 0) return growth;
-  const std::vector<std::string> minutes = Split(record->stageMinutes, ",");
-  if (minutes.size() != growth.stageStarts.size()) return growth;
+  const std::vector<std::string> minutes =
+      record != nullptr ? Split(record->stageMinutes, ",") : std::vector<std::string>{};
+  if (plantId <= 0 || minutes.size() != growth.stageStarts.size()) {
+    const std::int64_t ripe = std::clamp<std::int64_t>(plantId, 0, kLongestUnknownMinutes) * 60;
+    growth.stageStarts = {ripe / 4, ripe / 2, ripe * 3 / 4, ripe};
+    return growth;
+  }
   for (std::size_t i = 0; i < minutes.size(); ++i) {
     growth.stageStarts[i] = TextToInt(minutes[i]) * 60;
   }

@@ -29,8 +29,10 @@ struct PlantGrowth {
   int StageAfter(std::int64_t secondsSinceSowing) const;
 };
 
-// The growth of a plant number. A number the table does not hold grows at once to a crop of
-// 1 (known false): only tests and hand-made worlds plant such numbers.
+// The growth of a plant number. A number the table does not hold (known false; only tests
+// and hand-made worlds plant such numbers) ripens after as many minutes as the number says,
+// which is how the program times a plant its table lacks, with stages at the quarters and a
+// crop of 1.
 PlantGrowth GrowthOf(std::int64_t plantId);
 
 // The water plants are the table's numbers 700 to 709 (千屈菜 700, 水葫芦 702, 香蒲 703,

@@ -86,27 +86,31 @@ class GardenRoutesTest : public test::GameSessionTest {
 TEST_F(GardenRoutesTest, PlantsGrowByTheTableOnTheServerClockAndWitherWhenLeft) {
   garden_.Sow(kPlayer, 1, 216, garden_.Now());  // 牵牛花: stages at 60, 180, 360; ripe at 600
   garden_.Sow(kPlayer, 2, 550, garden_.Now());  // 四季红玫瑰: 0, 60, 120; ripe at 240
+  garden_.Sow(kPlayer, 3, 999,
+              garden_.Now());  // not in the table: ripe at 999, as the program times it
   struct Step {
     int minutes;
-    const char* state1;  // soilsate and rosestate of plot 1, then of plot 2
-    const char* state2;
+    const char* states;  // soilsate/rosestate of plots 1, 2 and 3
   };
   const Step steps[] = {
-      {0, "216/1", "550/2"},   {59, "216/1", "550/2"},  {60, "216/2", "550/3"},
-      {119, "216/2", "550/3"}, {120, "216/2", "550/4"}, {180, "216/3", "550/4"},
-      {239, "216/3", "550/4"}, {240, "216/3", "550/5"}, {360, "216/4", "550/5"},
-      {599, "216/4", "550/5"}, {600, "216/5", "550/5"}, {959, "216/5", "550/5"},
-      {960, "216/5", "50/0"},  {1319, "216/5", "50/0"}, {1320, "50/0", "50/0"},
+      {0, "216/1 550/2 999/1"},   {59, "216/1 550/2 999/1"},  {60, "216/2 550/3 999/1"},
+      {119, "216/2 550/3 999/1"}, {120, "216/2 550/4 999/1"}, {180, "216/3 550/4 999/1"},
+      {239, "216/3 550/4 999/1"}, {240, "216/3 550/5 999/1"}, {360, "216/4 550/5 999/2"},
+      {599, "216/4 550/5 999/3"}, {600, "216/5 550/5 999/3"}, {959, "216/5 550/5 999/4"},
+      {960, "216/5 50/0 999/4"},  {998, "216/5 50/0 999/4"},  {999, "216/5 50/0 999/5"},
+      {1319, "216/5 50/0 999/5"}, {1320, "50/0 50/0 999/5"},
   };
   for (const Step& step : steps) {
     MoveClockTo(std::chrono::minutes(step.minutes));
     const GameAnswer garden = OwnGarden();
     ASSERT_TRUE(garden.Succeeded()) << garden.Text();
-    const PlotMembers one = Plot(garden, 1);
-    const PlotMembers two = Plot(garden, 2);
-    EXPECT_EQ(one.soilsate + "/" + one.rosestate, step.state1) << step.minutes << " minutes";
-    EXPECT_EQ(two.soilsate + "/" + two.rosestate, step.state2) << step.minutes << " minutes";
-    EXPECT_EQ(one.rosebegintime, "2024-05-0108:00:00");
+    std::string states;
+    for (int plot = 1; plot <= 3; ++plot) {
+      const PlotMembers members = Plot(garden, plot);
+      states += (plot > 1 ? " " : "") + members.soilsate + "/" + members.rosestate;
+    }
+    EXPECT_EQ(states, step.states) << step.minutes << " minutes";
+    EXPECT_EQ(Plot(garden, 1).rosebegintime, "2024-05-0108:00:00");
   }
   EXPECT_EQ(OwnGarden().Field("servertime"), "\"2024-05-02 06:00:00\"");
 }
