@@ -1,6 +1,7 @@
 #include "server/in_process_server.h"
 
 #include "server/local_game_server.h"
+#include "server/world/town.h"
 
 namespace floravin::server {
 namespace {
@@ -45,6 +46,8 @@ std::unique_ptr<EmbeddedServer> StartInProcessServer(const EmbeddedServerRequest
   // route, which would have to let the account in with any password.
   options.registerOnLogin = false;
   options.fixedCode = request.fixedCode;
+  // The program's own worlds are never empty: every player finds the town as friends.
+  options.town = true;
   auto running = std::make_unique<InProcessServer>(std::move(options), request.registerOnLogin);
   if (!running->server().Start()) {
     error = running->server().LastError();
@@ -53,10 +56,13 @@ std::unique_ptr<EmbeddedServer> StartInProcessServer(const EmbeddedServerRequest
   if (request.account) {
     World& world = running->server().world();
     const auto& account = *request.account;
+    // The account the program signs in with by itself (the demonstration) starts with the
+    // showcase garden; later runs find it as the last run left it.
     const bool ready = world.FindAccount(account.number)
                            ? world.SetPassword(account.number, account.password)
                            : world.CreateAccount(account.number, account.password,
-                                                 account.nickname);
+                                                 account.nickname) &&
+                                 SetUpShowcase(world, account.number);
     if (!ready) {
       error = "the account " + std::to_string(account.number) + " could not be set up";
       return nullptr;

@@ -37,6 +37,9 @@ Options:
                          password from a line of standard input. May be given more than
                          once. Accounts made by a login with --register-on-login take
                          any password until one is set this way.
+  --town                 the world has a town of thirty players who tend their own
+                         gardens; every player gets them as friends at their first
+                         friend list
   --help                 show this text
 
 Test knobs (for trying the client against a misbehaving server):
@@ -135,6 +138,8 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--register-on-login") {
       options.registerOnLogin = true;
+    } else if (arg == "--town") {
+      options.town = true;
     } else if (arg == "--fixed-code") {
       if (!value(options.fixedCode) || options.fixedCode.empty()) {
         return Fail("--fixed-code needs a code");

@@ -19,6 +19,7 @@ struct ServerOptions {
   // A login session ends after this long without a game call (on the clock above).
   std::chrono::seconds sessionIdleLimit = kDefaultSessionIdleLimit;
   HttpLimits http;  // what a client may send and how long it may take
+  bool town = false;  // every player gets the town's people as friends at their first friend list
 };
 
 }  // namespace floravin::server

@@ -10,6 +10,8 @@ void RegisterAllRoutes(RouteRegistry& routes) {
   RegisterProfileRoutes(routes);
   RegisterShopRoutes(routes);
   RegisterExtrasRoutes(routes);
+  RegisterFriendRoutes(routes);
+  RegisterGardenRoutes(routes);
 }
 
 }  // namespace floravin::server

@@ -16,6 +16,10 @@ void RegisterLoginRoutes(RouteRegistry& routes);
 void RegisterProfileRoutes(RouteRegistry& routes);
 // Selling goods and buying seeds (routes_shop.cpp).
 void RegisterShopRoutes(RouteRegistry& routes);
+// The friend list (routes_friends.cpp).
+void RegisterFriendRoutes(RouteRegistry& routes);
+// Own and friends' gardens and the work on their plots (routes_garden.cpp).
+void RegisterGardenRoutes(RouteRegistry& routes);
 // The daily extras: tree shaking, digging, membership gifts, watering, sending roses
 // (routes_extras.cpp).
 void RegisterExtrasRoutes(RouteRegistry& routes);

@@ -79,6 +79,48 @@ CREATE TABLE daily_counters (
   PRIMARY KEY (uin, day, counter)
 );
 )sql",
+      // 2: gardens that grow (garden.h), thefts, tended gardens, the town and its welcomes.
+      R"sql(
+-- plant_id 0 is an empty plot, which has lain empty since sown_at. harvested: the owner took
+-- the crop. *_at: a need set at that moment; *_cared_at: when each need was last seen to.
+ALTER TABLE plots ADD COLUMN harvested      INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE plots ADD COLUMN pests_at       INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE plots ADD COLUMN shade_at       INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE plots ADD COLUMN weeds_at       INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE plots ADD COLUMN pests_cared_at INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE plots ADD COLUMN shade_cared_at INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE plots ADD COLUMN weeds_cared_at INTEGER NOT NULL DEFAULT 0;
+-- What each thief took of one crop (a crop is known by its sowing time).
+CREATE TABLE plot_thefts (
+  owner   INTEGER NOT NULL REFERENCES accounts(uin) ON DELETE CASCADE,
+  plot_no INTEGER NOT NULL,
+  sown_at INTEGER NOT NULL,
+  thief   INTEGER NOT NULL,
+  count   INTEGER NOT NULL,
+  PRIMARY KEY (owner, plot_no, sown_at, thief)
+);
+-- How needs appear: a seed for the draws and a chance per thousand per hour.
+CREATE TABLE garden_rules (
+  id          INTEGER PRIMARY KEY CHECK (id = 1),
+  need_seed   INTEGER NOT NULL,
+  need_chance INTEGER NOT NULL
+);
+INSERT INTO garden_rules (id, need_seed, need_chance) VALUES (1, abs(random() % 1000000007), 100);
+-- Gardens the world harvests and sows again by itself.
+CREATE TABLE tended_gardens (
+  uin INTEGER PRIMARY KEY REFERENCES accounts(uin) ON DELETE CASCADE
+);
+-- The people of the town every newcomer is befriended with, in the order they are listed.
+CREATE TABLE townsfolk (
+  uin      INTEGER PRIMARY KEY REFERENCES accounts(uin) ON DELETE CASCADE,
+  group_no INTEGER NOT NULL,
+  position INTEGER NOT NULL
+);
+CREATE TABLE town_welcomes (
+  uin         INTEGER PRIMARY KEY REFERENCES accounts(uin) ON DELETE CASCADE,
+  welcomed_at INTEGER NOT NULL
+);
+)sql",
   };
   return kSteps;
 }

@@ -10,6 +10,7 @@ server::ServerOptions MakeOptions(const LocalServer::Options& options, const Clo
   result.registerOnLogin = options.registerOnLogin;
   result.fixedCode = options.fixedCode;
   result.sessionIdleLimit = options.sessionIdleLimit;
+  result.town = options.town;
   return result;
 }
 
