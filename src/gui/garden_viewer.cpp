@@ -3,16 +3,19 @@
 #include <QDateTime>
 #include <QNetworkCookie>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineCookieStore>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <memory>
+#include <vector>
 
 #include "gui/program_font.h"
 #include "gui/window_binder.h"
-#include "ui/garden_viewer_page.h"
 
 namespace floravin {
 namespace {
@@ -41,11 +44,14 @@ QUrl CookieOrigin(const Cookie& cookie) {
   return QUrl(Q((cookie.secure ? "https://" : "http://") + cookie.domain + "/"));
 }
 
+// How long a viewer waits for the cookie store before it loads the page without its word.
+constexpr int kCookieWaitMs = 3000;
+
 }  // namespace
 
 GardenViewerWindow::GardenViewerWindow(QWebEngineProfile& profile, ActivityLog& log,
                                        QWidget* parent)
-    : QWidget(parent), view_(new QWebEngineView(this)) {
+    : QWidget(parent), profile_(profile), view_(new QWebEngineView(this)) {
   setObjectName(Q(kGardenViewerName));
   setWindowTitle(Q(kGardenViewerTitle));
   setFont(ProgramFont());
@@ -59,9 +65,52 @@ GardenViewerWindow::GardenViewerWindow(QWebEngineProfile& profile, ActivityLog& 
   page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
   view_->setPage(page);
   view_->setGeometry(rect());
-  connect(view_, &QWebEngineView::loadFinished, this, [this, &log](bool ok) {
-    if (!ok) log.LogActivity(GardenPageFailedMessage(view_->url().toString().toStdString()));
+  connect(page, &QWebEnginePage::loadingChanged, this, [&log](const QWebEngineLoadingInfo& info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+      log.LogActivity(GardenPageFailedMessage(info.url().toString().toStdString()));
+    }
   });
+}
+
+void GardenViewerWindow::Open(const GardenPage& page) {
+  address_ = Q(page.address);
+  // An empty page first: a page's first load right after the engine has started can go
+  // nowhere, and the cookie store takes cookies only once the profile's network side is
+  // up, which the empty page usually brings about. The cookies go in after it, the page
+  // once the store has them all. Should the store not have them in time (a web engine
+  // that is slow to start), the page loads all the same and loads again the moment they
+  // are in.
+  QWebEngineCookieStore* store = profile_.cookieStore();
+  auto waiting = std::make_shared<std::vector<QNetworkCookie>>();
+  for (const Cookie& cookie : page.cookies) waiting->push_back(WebCookie(cookie));
+  connect(store, &QWebEngineCookieStore::cookieAdded, this,
+          [this, waiting](const QNetworkCookie& added) {
+            const bool wanted = std::erase_if(*waiting, [&added](const QNetworkCookie& cookie) {
+              return cookie.name() == added.name() && cookie.value() == added.value();
+            }) > 0;
+            // The first load, or the second when the first went out without them.
+            if (wanted && waiting->empty() && loads_ <= 1) Load();
+          });
+  auto blank = std::make_shared<QMetaObject::Connection>();
+  *blank = connect(view_, &QWebEngineView::loadFinished, this,
+                   [this, store, blank, cookies = page.cookies](bool) {
+                     disconnect(*blank);
+                     if (cookies.empty()) {
+                       Load();
+                       return;
+                     }
+                     QTimer::singleShot(kCookieWaitMs, this, [this] {
+                       if (loads_ == 0) Load();
+                     });
+                     for (const Cookie& cookie : cookies)
+                       store->setCookie(WebCookie(cookie), CookieOrigin(cookie));
+                   });
+  view_->load(QUrl(QStringLiteral("about:blank")));
+}
+
+void GardenViewerWindow::Load() {
+  ++loads_;
+  view_->load(QUrl(address_));
 }
 
 void GardenViewerWindow::resizeEvent(QResizeEvent* event) {
@@ -83,7 +132,12 @@ GardenViewer::~GardenViewer() {
 
 QWebEngineProfile& GardenViewer::Profile() {
   if (!profile_) {
-    profile_ = new QWebEngineProfile(QStringLiteral("floravin"), this);
+    // A name of its own for every GardenViewer of the process: the web engine lets go of a
+    // deleted profile later, and a new profile of the same name meanwhile loads nothing.
+    static int made = 0;
+    const QString name = ++made == 1 ? QStringLiteral("floravin")
+                                     : QStringLiteral("floravin-%1").arg(made);
+    profile_ = new QWebEngineProfile(name, this);
     const QString storage = QString::fromStdString((storageFolder_ / "QtWebEngine").string());
     profile_->setPersistentStoragePath(storage);
     profile_->setCachePath(storage);
@@ -102,15 +156,9 @@ void GardenViewer::OpenGardenViewer() {
     window_->activateWindow();
     return;
   }
-  QWebEngineProfile& profile = Profile();
-  window_ = new GardenViewerWindow(profile, log_);
-  const GardenPage page = GardenViewerStartPage(addresses_);
-  // The login first: the page's first request must carry it.
-  for (const Cookie& cookie : page.cookies) {
-    profile.cookieStore()->setCookie(WebCookie(cookie), CookieOrigin(cookie));
-  }
+  window_ = new GardenViewerWindow(Profile(), log_);
   window_->show();
-  window_->View()->load(QUrl(Q(page.address)));
+  window_->Open(GardenViewerStartPage(addresses_));
 }
 
 void GardenViewer::AttachTo(WindowBinder& mainWindow) {

@@ -6,6 +6,7 @@
 
 #include "base/service_addresses.h"
 #include "log/activity_log.h"
+#include "ui/garden_viewer_page.h"
 
 class QWebEngineProfile;
 class QWebEngineView;
@@ -23,11 +24,22 @@ class GardenViewerWindow : public QWidget {
   GardenViewerWindow(QWebEngineProfile& profile, ActivityLog& log, QWidget* parent = nullptr);
   QWebEngineView* View() const { return view_; }
 
+  // Puts page's cookies into the profile's cookie store and loads page's address once the
+  // store has taken them all (the store works on a thread of its own, so a load started at
+  // once could go out without them). Should the store not take them within a few seconds,
+  // the page loads without them and once more when they are in. Returns at once.
+  void Open(const GardenPage& page);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void Load();
+
+  QWebEngineProfile& profile_;
   QWebEngineView* view_;
+  QString address_;
+  int loads_ = 0;  // of the start page
 };
 
 // OpenGardenViewer, the handler of 功能_进入农场: one viewer window at a time. The first

@@ -7,6 +7,7 @@
 
 #include "base/control_layout.h"
 #include "gui/control_widgets.h"
+#include "gui/widget_builder.h"
 #include "ui/water_engine.h"
 
 namespace floravin {

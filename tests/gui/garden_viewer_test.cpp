@@ -139,12 +139,19 @@ TEST_F(GardenViewerTest, ThePageOpensSignedInWithTheProgramsLogin) {
 
   MakeViewer(server.BaseUrl());
   PressEnterGarden();
-  ASSERT_TRUE(WaitForPageRequests(1));
-  const std::vector<std::string> sent = CookiePairs(*server.requests().To("/").front());
-  EXPECT_NE(std::find(sent.begin(), sent.end(), "uin=o0000010001"), sent.end())
-      << server.requests().To("/").front().Header("Cookie");
-  EXPECT_NE(std::find(sent.begin(), sent.end(), *skey), sent.end())
-      << server.requests().To("/").front().Header("Cookie");
+  // A cold web engine may take the cookies only after a first load without them (which the
+  // viewer then repeats): the page request that counts is the one with a login.
+  const auto signedIn = [&]() -> std::optional<std::vector<std::string>> {
+    for (const auto& request : server.requests().To("/")) {
+      const std::vector<std::string> pairs = CookiePairs(request);
+      if (std::find(pairs.begin(), pairs.end(), "uin=o0000010001") != pairs.end()) return pairs;
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(WaitFor([&] { return signedIn().has_value(); }, kPageWaitMs));
+  const std::vector<std::string> sent = *signedIn();
+  EXPECT_NE(std::find(sent.begin(), sent.end(), *skey), sent.end());
+  EXPECT_LE(server.requests().CountTo("/"), 2u);
 }
 
 TEST_F(GardenViewerTest, APageThatCannotLoadLeavesABlankViewAndOneLogLine) {
