@@ -9,6 +9,8 @@
 #
 #   bench/banner_under_xvfb.sh [--seconds N] [--screenshots DIR]
 #
+# FLORAVIN_BINARY names another build of the program (default build/bin/floravin, built
+# here when missing).
 # Needs Xvfb, xdotool, openbox and (for screenshots) ImageMagick; installs what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,7 +36,8 @@ if [ ${#need[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
     --no-install-recommends "${need[@]}" >/dev/null
 fi
-[ -x build/bin/floravin ] || scripts/run --build-only
+binary="${FLORAVIN_BINARY:-build/bin/floravin}"
+if [ -z "${FLORAVIN_BINARY:-}" ] && [ ! -x "$binary" ]; then scripts/run --build-only; fi
 
 work=$(mktemp -d)
 pids=()
@@ -58,7 +61,7 @@ openbox >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
 
-LANG=C.UTF-8 build/bin/floravin --demo --home "$work/home" >"$work/out.log" 2>&1 &
+LANG=C.UTF-8 "$binary" --demo --home "$work/home" >"$work/out.log" 2>&1 &
 program=$!
 pids+=("$program")
 

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineCookieStore>
+#include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -74,6 +75,10 @@ GardenViewerWindow::GardenViewerWindow(QWebEngineProfile& profile, ActivityLog& 
 
 void GardenViewerWindow::Open(const GardenPage& page) {
   address_ = Q(page.address);
+  for (const Cookie& cookie : page.cookies) {
+    if (!cookieHeader_.isEmpty()) cookieHeader_ += "; ";
+    cookieHeader_ += Bytes(cookie.name + "=" + cookie.value);
+  }
   // An empty page first: a page's first load right after the engine has started can go
   // nowhere, and the cookie store takes cookies only once the profile's network side is
   // up, which the empty page usually brings about. The cookies go in after it, the page
@@ -110,7 +115,10 @@ void GardenViewerWindow::Open(const GardenPage& page) {
 
 void GardenViewerWindow::Load() {
   ++loads_;
-  view_->load(QUrl(address_));
+  // The login goes with the start page's request itself too, in case the store is late.
+  QWebEngineHttpRequest request{QUrl(address_)};
+  if (!cookieHeader_.isEmpty()) request.setHeader("Cookie", cookieHeader_);
+  view_->load(request);
 }
 
 void GardenViewerWindow::resizeEvent(QResizeEvent* event) {

@@ -27,7 +27,8 @@ class GardenViewerWindow : public QWidget {
   // Puts page's cookies into the profile's cookie store and loads page's address once the
   // store has taken them all (the store works on a thread of its own, so a load started at
   // once could go out without them). Should the store not take them within a few seconds,
-  // the page loads without them and once more when they are in. Returns at once.
+  // the page loads without them in the store and once more when they are in. The start
+  // page's request carries the login as a Cookie header besides. Returns at once.
   void Open(const GardenPage& page);
 
  protected:
@@ -39,6 +40,7 @@ class GardenViewerWindow : public QWidget {
   QWebEngineProfile& profile_;
   QWebEngineView* view_;
   QString address_;
+  QByteArray cookieHeader_;  // the login as a Cookie header
   int loads_ = 0;  // of the start page
 };
 
