@@ -8,11 +8,17 @@
 // (显示_顶部广告): carried pictures, written into the data folder and shown from there.
 namespace floravin {
 
+class RippleBanner;
+
 // The login window's banner step: writes both banner files (replacing what is there) and
 // shows the login banner in loginWindow. Runs each time a login window is created.
 void PrepareLoginBanner(const std::filesystem::path& folder, WindowState& loginWindow);
 
 // Shows the main banner file in mainWindow (the carried picture when the file is unreadable).
 void ShowMainBanner(const std::filesystem::path& folder, WindowState& mainWindow);
+
+// The ripple of a banner from its file in folder (PrepareRipple); on the GUI thread.
+void PrepareLoginRipple(const std::filesystem::path& folder, RippleBanner& banner);
+void PrepareMainRipple(const std::filesystem::path& folder, RippleBanner& banner);
 
 }  // namespace floravin

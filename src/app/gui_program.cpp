@@ -25,6 +25,7 @@
 #include "gui/login_window_wiring.h"
 #include "login/password_store.h"
 #include "base/control_layout.h"
+#include "gui/garden_viewer.h"
 #include "gui/main_window.h"
 #include "ui/main_window_layout.h"
 #include "ui/main_window_startup.h"
@@ -137,7 +138,12 @@ class WindowedProgram {
 
   void Start() {
     LoginController::Hooks hooks;
-    hooks.prepareBanner = [this] { PrepareLoginBanner(setup_.folder, loginState_); };
+    hooks.prepareBanner = [this] {
+      PrepareLoginBanner(setup_.folder, loginState_);
+      OnGuiThread(&program_, [this] {
+        if (loginWindow_) PrepareLoginRipple(setup_.folder, loginWindow_->Banner());
+      });
+    };
     hooks.beforeLogin = setup_.BeforeLogin();
     hooks.signedIn = [this] { OnGuiThread(&program_, [this] { OpenMainWindow(); }); };
     login_ = std::make_unique<LoginController>(loginState_, dialogs_, tasks_, *setup_.settings,
@@ -183,12 +189,16 @@ class WindowedProgram {
     mainWindow_->Binder().OnAny([this](const ControlInput& input) { host_->Dispatch(input); });
     program_.SetMainWindow(mainWindow_.get());
     dialogs_.SetParentWindow(mainWindow_.get());
+    viewer_ = std::make_unique<GardenViewer>(setup_.addresses, setup_.folder, host_->log());
+    viewer_->AttachTo(mainWindow_->Binder());
 
     MainWindowFrontEnd frontEnd;
     frontEnd.show = [this] { mainWindow_->show(); };
     frontEnd.showTrayIcon = [this] { mainWindow_->ShowTrayIcon(); };
-    // The banner as a plain picture; its ripple is prepared here too once it exists.
-    frontEnd.prepareBanner = [this] { ShowMainBanner(setup_.folder, host_->window()); };
+    frontEnd.prepareBanner = [this] {
+      ShowMainBanner(setup_.folder, host_->window());
+      PrepareMainRipple(setup_.folder, mainWindow_->Banner());
+    };
     MainWindowCreated(host_->session(), frontEnd, ProgramStartupSteps(), host_->startTick());
     // The login window stays hidden for the rest of the run.
     loginWindow_->hide();
@@ -212,6 +222,7 @@ class WindowedProgram {
   std::unique_ptr<LoginController> login_;
   std::unique_ptr<LoginWindow> loginWindow_;
   std::unique_ptr<MainWindow> mainWindow_;
+  std::unique_ptr<GardenViewer> viewer_;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/command_line.h"
 #include "app/gui_program.h"
 #include "app/headless_program.h"
+#include "gui/web_engine_setup.h"
 #include "login/password_store.h"
 #include "server/in_process_server.h"
 
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::signal(SIGPIPE, SIG_IGN);
+  floravin::PrepareWebEngine();
   QApplication app(argc, argv);
   // Qt has taken its own options (-platform, ...) out of argv; the rest are ours.
   const std::vector<std::string> ours(argv + 1, argv + argc);

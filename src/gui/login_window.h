@@ -9,10 +9,13 @@
 
 namespace floravin {
 
+class RippleBanner;
+
 // The login window: the controls of LoginWindowLayout() bound to the login window's own
 // WindowState (not the main window's). Its behaviour is hooked by control name on Binder():
 // the login button, the code box's keystrokes, the picture's double click, the two check
-// boxes. Always on top while the state's WindowState::kAlwaysOnTop is checked.
+// boxes. Always on top while the state's WindowState::kAlwaysOnTop is checked. Its banner
+// ripples (Banner(); the picture is prepared by whoever writes the banner file).
 //
 // Construct it on the GUI thread after FillInitialState(LoginWindowLayout(), state); it is
 // not shown until show() is called. The state must outlive the window.
@@ -24,9 +27,11 @@ class LoginWindow : public QWidget {
 
   WindowBinder& Binder() { return *binder_; }
   QWidget* Control(std::string_view name) const { return binder_->Widget(name); }
+  RippleBanner& Banner() const { return *banner_; }
 
  private:
   std::unique_ptr<WindowBinder> binder_;
+  RippleBanner* banner_ = nullptr;
 };
 
 }  // namespace floravin

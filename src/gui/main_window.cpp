@@ -9,6 +9,8 @@
 #include <QScreen>
 
 #include "gui/activity_log_view.h"
+#include "gui/ripple_banner.h"
+#include "ui/banner_ripple.h"
 #include "ui/main_window_actions.h"
 #include "ui/main_window_layout.h"
 
@@ -50,6 +52,7 @@ MainWindow::MainWindow(WindowState& state, ActivityLog& log, UserDialogs& dialog
       endProgram_([] { QCoreApplication::quit(); }) {
   ControlWidgets widgets = BuildWindow(MainWindowLayout(), this);
   auto* logBox = qobject_cast<QPlainTextEdit*>(widgets.at(std::string(kLogBox)));
+  banner_ = AttachRipple(widgets, MainWindowLayout(), kMainBanner, kMainRippleTimer);
   binder_ = std::make_unique<WindowBinder>(this, std::move(widgets), state_);
   logView_ = std::make_unique<ActivityLogView>(log_, logBox);
   setWindowIcon(icon_);

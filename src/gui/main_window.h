@@ -17,6 +17,7 @@
 namespace floravin {
 
 class ActivityLogView;
+class RippleBanner;
 
 // The main window: the controls of MainWindowLayout() bound to a WindowState, the log box
 // fed by an ActivityLog, and the window's own handlers (clear the log, hide to the tray,
@@ -36,6 +37,8 @@ class MainWindow : public QWidget {
 
   WindowBinder& Binder() { return *binder_; }
   QWidget* Control(std::string_view name) const { return binder_->Widget(name); }
+  // The top banner's ripple.
+  RippleBanner& Banner() const { return *banner_; }
 
   // Puts the program's icon in the tray with its tooltip; its clicks go to TrayEvent.
   void ShowTrayIcon();
@@ -72,6 +75,7 @@ class MainWindow : public QWidget {
   ShellOpener& shell_;
   std::unique_ptr<WindowBinder> binder_;
   std::unique_ptr<ActivityLogView> logView_;
+  RippleBanner* banner_ = nullptr;
   QPointer<QSystemTrayIcon> tray_;
   QIcon icon_;
   std::function<void()> endProgram_;

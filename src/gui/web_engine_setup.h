@@ -1,0 +1,11 @@
+#pragma once
+
+namespace floravin {
+
+// What Qt WebEngine (the garden viewer) needs before the QApplication is made: shared
+// OpenGL contexts, and, when the process runs as root, Chromium's sandbox switched off
+// (Chromium refuses to start as root with it). A sandbox setting already in the
+// environment is left as it is.
+void PrepareWebEngine();
+
+}  // namespace floravin

@@ -1,0 +1,25 @@
+#include "ui/banner_ripple.h"
+
+#include "ui/bitmap_file.h"
+
+namespace floravin {
+
+int RippleTimerPeriod(const WindowLayout& layout, std::string_view timer) {
+  const ControlLayout* control = layout.Find(timer);
+  return control && control->periodMs > 0 ? control->periodMs : 10;
+}
+
+void PrepareRipple(WaterEngine& engine, const std::filesystem::path& bitmapFile) {
+  engine.WaterInit(LoadBitmapFile(bitmapFile).value_or(PixelImage{}));
+}
+
+void RippleFrame(WaterEngine& engine, RippleCanvas& banner) {
+  if (!banner.Showing()) return;
+  engine.WaterTimer(banner);
+}
+
+void RippleDrop(WaterEngine& engine, int x, int y) {
+  engine.WaterMouseAction(x, y, kDropRadius, kDropDepth);
+}
+
+}  // namespace floravin

@@ -1,0 +1,182 @@
+#include "gui/garden_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <optional>
+
+#include "gui/main_window.h"
+#include "gui_test_helpers.h"
+#include "login/login_request.h"
+#include "net/cookie_jar.h"
+#include "net/game_call.h"
+#include "net/http_client.h"
+#include "support/local_server.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_folder.h"
+#include "text/text_ops.h"
+#include "ui/main_window_layout.h"
+
+namespace floravin {
+namespace {
+
+using testing::RecordingShell;
+using testing::WaitFor;
+
+// The web engine starts its own processes the first time; give it time.
+constexpr int kPageWaitMs = 30000;
+
+test::LocalServer::Options ServerOptions() {
+  test::LocalServer::Options options;
+  options.fixedCode = "ABCD";
+  options.registerOnLogin = true;
+  return options;
+}
+
+// The main window with the viewer on its 功能_进入农场 button, as the program wires it.
+class GardenViewerTest : public ::testing::Test {
+ protected:
+  GardenViewerTest() : server(ServerOptions()), log(clock) {
+    ClearCookies();
+    FillInitialState(MainWindowLayout(), state);
+    window = std::make_unique<MainWindow>(state, log, dialogs, shell);
+    window->show();
+  }
+  ~GardenViewerTest() override {
+    viewer.reset();
+    ClearCookies();
+  }
+
+  void MakeViewer(const std::string& address) {
+    viewer = std::make_unique<GardenViewer>(ServiceAddresses::AllAt(address), folder.Path(), log);
+    viewer->AttachTo(window->Binder());
+  }
+  void PressEnterGarden() {
+    window->findChild<QPushButton*>(QStringLiteral("功能_进入农场"))->click();
+  }
+  // Viewer windows that exist (a closed one is gone once its deletion has run).
+  int Viewers() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->objectName() == QStringLiteral("花园窗口")) ++count;
+    return count;
+  }
+  bool WaitForPageRequests(std::size_t count) {
+    return WaitFor([&] { return server.requests().CountTo("/") >= count; }, kPageWaitMs);
+  }
+
+  test::LocalServer server;
+  testing::TempFolder folder;
+  ManualClock clock;
+  ActivityLog log;
+  WindowState state;
+  ScriptedDialogs dialogs;
+  RecordingShell shell;
+  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<GardenViewer> viewer;
+};
+
+TEST_F(GardenViewerTest, OneViewerAtATimeFillingItsWindowAndStartingAfreshAfterAClose) {
+  MakeViewer(server.BaseUrl());
+  PressEnterGarden();
+  PressEnterGarden();
+  EXPECT_EQ(Viewers(), 1);
+  GardenViewerWindow* first = viewer->Window();
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_EQ(first->windowTitle(), "Floravin - 我的花园");
+  EXPECT_EQ(first->pos(), QPoint(50, 50));
+  EXPECT_EQ(first->size(), QSize(930, 628));
+  EXPECT_EQ(first->View()->objectName(), "显示_我的农场");
+  EXPECT_EQ(first->View()->geometry(), QRect(0, 0, 930, 628));
+  ASSERT_TRUE(WaitForPageRequests(1));
+
+  first->resize(1200, 800);
+  EXPECT_TRUE(WaitFor([&] { return first->View()->geometry() == QRect(0, 0, 1200, 800); }));
+  first->resize(600, 400);
+  EXPECT_TRUE(WaitFor([&] { return first->View()->geometry() == QRect(0, 0, 600, 400); }));
+
+  first->close();
+  EXPECT_TRUE(WaitFor([&] { return Viewers() == 0; }));
+  EXPECT_EQ(viewer->Window(), nullptr);
+
+  PressEnterGarden();
+  EXPECT_EQ(Viewers(), 1);
+  ASSERT_NE(viewer->Window(), nullptr);
+  EXPECT_EQ(viewer->Window()->size(), QSize(930, 628)) << "a fresh window";
+  EXPECT_TRUE(WaitForPageRequests(2)) << "the fresh viewer loads the start page again";
+  EXPECT_EQ(server.requests().CountTo("/"), 2u);
+}
+
+// The cookies a request carried, as "name=value" texts.
+std::vector<std::string> CookiePairs(const server::RecordedRequest& request) {
+  std::vector<std::string> pairs;
+  for (const std::string& pair : Split(request.Header("Cookie"), ";"))
+    if (!TrimBlanks(pair).empty()) pairs.emplace_back(TrimBlanks(pair));
+  return pairs;
+}
+
+TEST_F(GardenViewerTest, ThePageOpensSignedInWithTheProgramsLogin) {
+  // The program's own login, through its HTTP client.
+  HttpRequest(server.BaseUrl() + std::string(kVerifyPicturePath));
+  WindowState loginWindow;
+  const LoginRequestContext context{loginWindow, dialogs, server.BaseUrl(), [] {}};
+  ASSERT_EQ(LoginRequest(context, "10001", "rose123", "ABCD"), 1);
+  // What the client itself now sends with a game call.
+  GameCall(ServiceAddresses::AllAt(server.BaseUrl()), "rosary0909_get_init_first_self",
+           "uin=10001");
+  const auto gameCall = server.requests().LastTo("/cgi-bin/rosary0909_get_init_first_self");
+  ASSERT_TRUE(gameCall);
+  std::optional<std::string> skey;
+  for (const std::string& pair : CookiePairs(*gameCall))
+    if (pair.starts_with("skey=")) skey = pair;
+  ASSERT_TRUE(skey);
+
+  MakeViewer(server.BaseUrl());
+  PressEnterGarden();
+  // A cold web engine may take the cookies only after a first load without them (which the
+  // viewer then repeats): the page request that counts is the one with a login.
+  const auto signedIn = [&]() -> std::optional<std::vector<std::string>> {
+    for (const auto& request : server.requests().To("/")) {
+      const std::vector<std::string> pairs = CookiePairs(request);
+      if (std::find(pairs.begin(), pairs.end(), "uin=o0000010001") != pairs.end()) return pairs;
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(WaitFor([&] { return signedIn().has_value(); }, kPageWaitMs));
+  const std::vector<std::string> sent = *signedIn();
+  EXPECT_NE(std::find(sent.begin(), sent.end(), *skey), sent.end());
+  EXPECT_LE(server.requests().CountTo("/"), 2u);
+}
+
+TEST_F(GardenViewerTest, APageThatCannotLoadLeavesABlankViewAndOneLogLine) {
+  // A port nothing listens on: the server's, once it has stopped.
+  std::string address;
+  {
+    test::LocalServer gone;
+    address = gone.BaseUrl();
+  }
+  MakeViewer(address);
+  PressEnterGarden();
+  const auto failures = [&] {
+    return Split(log.Text(), "\r\n").size() - 1;  // the text ends with a line end
+  };
+  ASSERT_TRUE(WaitFor([&] { return !log.Text().empty(); }, kPageWaitMs));
+  QTest::qWait(300);
+  EXPECT_EQ(failures(), 1u) << log.Text();
+  EXPECT_NE(log.Text().find("我的花园: 网页 " + address + "/ 无法打开"), std::string::npos)
+      << log.Text();
+
+  std::optional<QString> text;
+  viewer->Window()->View()->page()->toPlainText([&](const QString& t) { text = t; });
+  ASSERT_TRUE(WaitFor([&] { return text.has_value(); }));
+  EXPECT_EQ(*text, "") << "no error page";
+}
+
+}  // namespace
+}  // namespace floravin
