@@ -126,7 +126,7 @@ TEST_F(GardenViewerTest, ThePageOpensSignedInWithTheProgramsLogin) {
   HttpRequest(server.BaseUrl() + std::string(kVerifyPicturePath));
   WindowState loginWindow;
   const LoginRequestContext context{loginWindow, dialogs, server.BaseUrl(), [] {}};
-  ASSERT_EQ(LoginRequest(context, "10001", "rose123", "ABCD"), 1);
+  ASSERT_EQ(LoginRequest(context, "10001", "rose123", "ABCD"), LoginResult::kSignedIn);
   // What the client itself now sends with a game call.
   GameCall(ServiceAddresses::AllAt(server.BaseUrl()), "rosary0909_get_init_first_self",
            "uin=10001");

@@ -54,8 +54,10 @@ TEST(ActivityLog, ReplaceKeepsOnlyTheNoticeAndLaterLinesFollowIt) {
 TEST(ActivityLog, LateSubscriberSeesEveryLineExactlyOnceWhileOthersWrite) {
   ActivityLog log;
   std::atomic<bool> stop = false;
+  // Fewer lines than the log keeps: this view does not drop the oldest ones.
+  constexpr int kMostLines = static_cast<int>(kKeptLogEntries / 2);
   std::jthread writer([&] {
-    for (int i = 0; !stop; ++i) log.LogActivity(std::to_string(i));
+    for (int i = 0; !stop && i < kMostLines; ++i) log.LogActivity(std::to_string(i));
   });
   while (log.Text().size() < 1000) std::this_thread::yield();
   std::string view;
