@@ -67,6 +67,37 @@ class WindowScript {
   QTimer timer_;
 };
 
+// The login window once it is filled in with the demo account; null before.
+QWidget* DemoLoginWindowReady() {
+  QWidget* login = TopLevel(LoginWindowLayout().name);
+  auto* code = Child<QLineEdit>(login, kLoginCode);
+  if (!login || !login->isVisible() || !login->isEnabled() || !code ||
+      code->text() != "ABCD") {
+    return nullptr;
+  }
+  return login;
+}
+
+// The main window once its start-up is over (the feedback entry closes it); null before.
+QWidget* MainWindowReady() {
+  QWidget* main = TopLevel(MainWindowLayout().name);
+  auto* log = Child<QPlainTextEdit>(main, kLogBox);
+  if (!main || !main->isVisible() || !main->isEnabled() || !log ||
+      !log->toPlainText().contains(
+          QString::fromStdString(std::string(product::kFeedbackAddress)))) {
+    return nullptr;
+  }
+  return main;
+}
+
+// A script stage: presses the login button of the demo account once it can.
+bool PressDemoLogin() {
+  QWidget* login = DemoLoginWindowReady();
+  if (!login) return false;
+  Child<QPushButton>(login, kLoginButton)->click();
+  return true;
+}
+
 // A script stage: answers the exit question with yes once it is showing.
 bool AnswerExitQuestionYes() {
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -94,17 +125,12 @@ class ProgramWindowsTest : public ::testing::Test {
 
 TEST_F(ProgramWindowsTest, DemoSignsInOpensTheMainWindowAndEndsOnTheConfirmedExit) {
   const std::string loginName = LoginWindowLayout().name;
-  const std::string mainName = MainWindowLayout().name;
   bool loginBannerShown = false, mainBannerShown = false, loginHidden = false;
   WindowScript script({
       // The login window, filled in with the demo account: press the login button.
       [&] {
-        QWidget* login = TopLevel(loginName);
-        auto* code = Child<QLineEdit>(login, kLoginCode);
-        if (!login || !login->isVisible() || !login->isEnabled() || !code ||
-            code->text() != "ABCD") {
-          return false;
-        }
+        QWidget* login = DemoLoginWindowReady();
+        if (!login) return false;
         auto* banner = Child<QLabel>(login, kLoginBanner);
         loginBannerShown = banner && !banner->pixmap().isNull();
         Child<QPushButton>(login, kLoginButton)->click();
@@ -112,13 +138,8 @@ TEST_F(ProgramWindowsTest, DemoSignsInOpensTheMainWindowAndEndsOnTheConfirmedExi
       },
       // The main window once its start-up is over: ask to close it.
       [&] {
-        QWidget* main = TopLevel(mainName);
-        auto* log = Child<QPlainTextEdit>(main, kLogBox);
-        if (!main || !main->isVisible() || !main->isEnabled() || !log ||
-            !log->toPlainText().contains(QString::fromStdString(
-                std::string(product::kFeedbackAddress)))) {
-          return false;
-        }
+        QWidget* main = MainWindowReady();
+        if (!main) return false;
         auto* banner = Child<QLabel>(main, kMainBanner);
         mainBannerShown = banner && !banner->pixmap().isNull();
         loginHidden = !TopLevel(loginName)->isVisible();
@@ -155,24 +176,10 @@ TEST_F(ProgramWindowsTest, StoredOptionsComeBackAndUserChangesAreStored) {
   testing::WriteFileBytes(settings.Path(), stored);
   std::map<std::string, std::string> restored;
   WindowScript script({
+      PressDemoLogin,
       [&] {
-        QWidget* login = TopLevel(LoginWindowLayout().name);
-        auto* code = Child<QLineEdit>(login, kLoginCode);
-        if (!login || !login->isVisible() || !login->isEnabled() || !code ||
-            code->text() != "ABCD") {
-          return false;
-        }
-        Child<QPushButton>(login, kLoginButton)->click();
-        return true;
-      },
-      [&] {
-        QWidget* main = TopLevel(MainWindowLayout().name);
-        auto* log = Child<QPlainTextEdit>(main, kLogBox);
-        if (!main || !main->isVisible() || !main->isEnabled() || !log ||
-            !log->toPlainText().contains(
-                QString::fromStdString(std::string(product::kFeedbackAddress)))) {
-          return false;
-        }
+        QWidget* main = MainWindowReady();
+        if (!main) return false;
         restored["好友_自动杀虫"] =
             Child<QCheckBox>(main, "好友_自动杀虫")->isChecked() ? "ticked" : "clear";
         restored["自身_自动买种"] =
@@ -223,24 +230,10 @@ TEST_F(ProgramWindowsTest, AStopRequestEndsTheProgramWithTheSettingsWritten) {
   int stopPipe[2];
   ASSERT_EQ(::pipe(stopPipe), 0);
   WindowScript script({
+      PressDemoLogin,
       [&] {
-        QWidget* login = TopLevel(LoginWindowLayout().name);
-        auto* code = Child<QLineEdit>(login, kLoginCode);
-        if (!login || !login->isVisible() || !login->isEnabled() || !code ||
-            code->text() != "ABCD") {
-          return false;
-        }
-        Child<QPushButton>(login, kLoginButton)->click();
-        return true;
-      },
-      [&] {
-        QWidget* main = TopLevel(MainWindowLayout().name);
-        auto* log = Child<QPlainTextEdit>(main, kLogBox);
-        if (!main || !main->isVisible() || !main->isEnabled() || !log ||
-            !log->toPlainText().contains(
-                QString::fromStdString(std::string(product::kFeedbackAddress)))) {
-          return false;
-        }
+        QWidget* main = MainWindowReady();
+        if (!main) return false;
         Child<QCheckBox>(main, "自身_自动买种")->click();
         const char byte = 1;
         EXPECT_EQ(::write(stopPipe[1], &byte, 1), 1);
