@@ -101,12 +101,17 @@ class WorkCycleTest : public test::GameSessionTest {
     cycle_->InstallTimers();
     return *cycle_;
   }
-  // Moves the clock on in steps of at most a second, running what is due after each.
-  void Pass(std::chrono::milliseconds total) {
+  // Moves the clock on in steps of at most a second, running what is due after each and
+  // letting the work it posted finish before the next step.
+  void Pass(std::chrono::milliseconds total) { Move(total, true); }
+  // The same without waiting for the work (while a gate holds some of it).
+  void PassWithoutWaiting(std::chrono::milliseconds total) { Move(total, false); }
+  void Move(std::chrono::milliseconds total, bool settle) {
     while (total > 0ms) {
       const auto step = std::min<std::chrono::milliseconds>(total, 1000ms);
       clock_.Advance(step);
       timers_.RunDue();
+      if (settle) lanes_.WaitIdle();
       total -= step;
     }
   }
@@ -253,9 +258,9 @@ TEST_F(WorkCycleTest, ASweepDueWhileTheLastOneStillRunsIsSkippedWithALogLine) {
   ASSERT_TRUE(firstSweep.WaitReached());
   EXPECT_TRUE(lanes_.Running(Lane::Sweep, kFriendSweepTask));
 
-  Pass(1min);
+  PassWithoutWaiting(1min);
   EXPECT_EQ(LogMessages(), Notes{"上一轮扫描好友尚未结束,本次跳过"});
-  Pass(1min);
+  PassWithoutWaiting(1min);
   EXPECT_EQ(LogMessages(), (Notes{"上一轮扫描好友尚未结束,本次跳过", "上一轮扫描好友尚未结束,本次跳过"}));
 
   firstSweep.Open();
@@ -413,7 +418,7 @@ TEST_F(WorkCycleTest, TheListTimerReloadsTheFriendListOnTheSweepLane) {
   WorkCycle& cycle = Cycle(std::move(steps));
   window_.SetText(kListIntervalEdit, "1");
   cycle.StartWork();
-  Pass(1min);
+  PassWithoutWaiting(1min);
   ASSERT_TRUE(list.WaitReached());
   EXPECT_TRUE(lanes_.Running(Lane::Sweep, kFriendListTimer));
   list.Open();
@@ -433,10 +438,10 @@ TEST_F(WorkCycleTest, TheTrackerTicksEverySecondOnItsLaneAndNeverOverlaps) {
   Pass(1s);
   lanes_.WaitIdle();
   EXPECT_EQ(ticks, 1);
-  Pass(1s);
+  PassWithoutWaiting(1s);
   ASSERT_TRUE(slowTick.WaitReached());
   EXPECT_TRUE(lanes_.Running(Lane::Tracker, kTrackerTimer));
-  Pass(3s);  // three ticks while the second one still runs
+  PassWithoutWaiting(3s);  // three ticks while the second one still runs
   slowTick.Open();
   lanes_.WaitIdle();
   EXPECT_EQ(ticks, 2);

@@ -182,7 +182,9 @@ TEST(SessionHostTimers, TheWindowsTimersRunInTheCoreWithTheLayoutsPeriods) {
       continue;
     }
     EXPECT_EQ(host.timers().Interval(control.name), control.periodMs) << control.name;
-    if (control.periodMs > 0) EXPECT_EQ(host.timers().NextDue(control.name), control.periodMs);
+    if (control.periodMs > 0) {
+      EXPECT_EQ(host.timers().NextDue(control.name), control.periodMs) << control.name;
+    }
   }
   EXPECT_EQ(timers, 7);
 }
