@@ -55,7 +55,8 @@ class TimerScheduler {
 
   // Runs, on the calling thread, every timer that is due at the clock's tick count now,
   // earliest first (timers due at the same moment in the order they were added); each runs
-  // at most once per call. Returns how many ran.
+  // at most once per call. Returns how many ran. For a scheduler whose thread is not started
+  // (tests drive the timers this way).
   int RunDue();
 
   // Starts the thread that sleeps until the next tick is due and runs it. A change of an
