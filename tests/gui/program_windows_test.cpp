@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <unistd.h>
@@ -163,6 +164,67 @@ TEST_F(ProgramWindowsTest, DemoSignsInOpensTheMainWindowAndEndsOnTheConfirmedExi
                                         std::filesystem::path(std::u8string(name.begin(), name.end()))))
         << name;
   }
+}
+
+// The work buttons in the real window take effect through the core, and the clock, a timer of
+// the core, shows the run time on the settings page.
+TEST_F(ProgramWindowsTest, TheWorkButtonsAndTheClockRunThroughTheCore) {
+  const auto button = [](QWidget* main, std::string_view name) {
+    return Child<QPushButton>(main, name);
+  };
+  std::string whileWorking, afterStop, runTime;
+  WindowScript script({
+      [&] {
+        QWidget* login = TopLevel(LoginWindowLayout().name);
+        auto* code = Child<QLineEdit>(login, kLoginCode);
+        if (!login || !login->isVisible() || !login->isEnabled() || !code ||
+            code->text() != "ABCD") {
+          return false;
+        }
+        Child<QPushButton>(login, kLoginButton)->click();
+        return true;
+      },
+      [&] {
+        QWidget* main = TopLevel(MainWindowLayout().name);
+        if (!main || !main->isVisible() || !main->isEnabled()) return false;
+        button(main, kStartWorkButton)->click();
+        return true;
+      },
+      [&] {
+        QWidget* main = TopLevel(MainWindowLayout().name);
+        if (button(main, kStartWorkButton)->isEnabled()) return false;
+        whileWorking = button(main, kStopWorkButton)->isEnabled() ? "stop enabled" : "stop disabled";
+        Child<QTabWidget>(main, kMainTabs)->setCurrentIndex(4);
+        return true;
+      },
+      [&] {
+        QWidget* main = TopLevel(MainWindowLayout().name);
+        auto* shown = Child<QLabel>(main, "显示_运行时间");
+        if (!shown || shown->text().isEmpty()) return false;
+        runTime = shown->text().toStdString();
+        if (const QString dir = qEnvironmentVariable("FLORAVIN_SCREENSHOT_DIR"); !dir.isEmpty()) {
+          main->grab().save(dir + "/main_window_working.png");
+        }
+        button(main, kStopWorkButton)->click();
+        return true;
+      },
+      [&] {
+        QWidget* main = TopLevel(MainWindowLayout().name);
+        if (!button(main, kStartWorkButton)->isEnabled()) return false;
+        afterStop = button(main, kStopWorkButton)->isEnabled() ? "stop enabled" : "stop disabled";
+        QTimer::singleShot(0, main, &QWidget::close);
+        return true;
+      },
+      AnswerExitQuestionYes,
+  });
+
+  ProgramOptions options;
+  options.demo = true;
+  EXPECT_EQ(Run(options), 0);
+  ASSERT_TRUE(script.Finished()) << "stuck at stage " << script.Current();
+  EXPECT_EQ(whileWorking, "stop enabled");
+  EXPECT_EQ(afterStop, "stop disabled");
+  EXPECT_TRUE(runTime.ends_with(" 秒") || runTime.find(':') != std::string::npos) << runTime;
 }
 
 // The options of the settings page in the real window: what the file holds is in the widgets
