@@ -9,7 +9,8 @@
 // headless mode take these, so each piece of game work is joined in once, here.
 namespace floravin {
 
-// The start-up sequence's game steps: profile and warehouse, own garden, friend list.
+// The start-up sequence's game steps: profile and warehouse, own garden (with its plot and
+// care rules), friend list.
 StartupSteps ProgramStartupSteps();
 
 // What the start button (功能_开始工作) does; headless mode calls it after start-up unless

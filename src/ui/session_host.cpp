@@ -1,6 +1,7 @@
 #include "ui/session_host.h"
 
 #include "ui/warehouse_shop_handlers.h"
+#include "ui/friend_selection.h"
 #include "settings/window_settings.h"
 #include "base/control_layout.h"
 #include "ui/main_window_layout.h"
@@ -15,6 +16,7 @@ SessionHost::SessionHost(const Clock& clock, UserDialogs& dialogs, ProgramContro
   FillInitialState(MainWindowLayout(), window_);
   RegisterSettingHandlers(router_);
   RegisterWarehouseAndShopHandlers(router_);
+  RegisterFriendSelectionHandlers(router_);
   // A file that cannot be written is told once a run, not at every keystroke.
   unsavedListener_ = settings.OnWriteFailure([this] {
     if (toldUnsaved_.exchange(true)) return;

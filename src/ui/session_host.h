@@ -12,7 +12,8 @@ namespace floravin {
 
 // The one signed-in run of the program: the main window's state (filled from
 // MainWindowLayout()), the game records, the activity log, the input router with the handlers
-// that store the settings page's options and those of the seed-shop page, the start tick, and
+// that store the settings page's options, those of the seed-shop page and those of the friend
+// trees' selections, the start tick, and
 // the Session that reaches all of it. The front end (window or headless) creates it once after
 // the login; the clock, dialogs, program, lanes and settings file it is given must outlive
 // it, and the lanes must be shut down before it goes. The first settings write of the run

@@ -371,7 +371,7 @@ TEST_F(MainWindowTest, UserInputIsWrittenToTheStateThenReportedByName) {
   state.SetIndex(kMainTabs, 0);
   state.AppendRow("基础_我的农场", {"0", "红玫瑰"});
   state.AppendRow("基础_我的农场", {"1", "黄玫瑰"});
-  state.AppendTreeItem("基础_好友数据", {"分组", 0, -1});
+  state.AppendTreeItem("基础_好友数据", {"分组", 0, -1, true});
   state.AppendTreeItem("基础_好友数据", {"花匠(10001)", 10001, 0});
   Settle();
   auto* garden = Find<QTreeWidget>("基础_我的农场");
