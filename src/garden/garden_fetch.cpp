@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/main_window_controls.h"
-#include "garden/game_date_time.h"
 #include "garden/garden_answer.h"
 #include "garden/garden_view.h"
 #include "garden/plot_rules.h"
@@ -16,9 +15,6 @@
 namespace floravin {
 namespace {
 
-// The tracker counts down to three minutes after the ripening moment.
-constexpr std::int64_t kTrackerMarginSeconds = 180;
-
 std::string FailureLine(const GardenOwner& owner, const GameAnswer& answer) {
   std::string line = owner.own ? "读取自己的花园失败: "
                                : "读取好友 " + owner.name + " (" + std::to_string(owner.number) +
@@ -28,24 +24,10 @@ std::string FailureLine(const GardenOwner& owner, const GameAnswer& answer) {
   return line + (reason.empty() ? "服务器的应答无法读取!" : reason);
 }
 
-bool Tracked(const PlotState& plot) {
-  return plot.stage != PlotStage::kWithered && plot.stage != PlotStage::kRipe &&
-         !plot.IsEmptyPlot() && plot.secondsLeft && plot.ripeAt;
-}
-
 void NoteGrowingPlots(Session& session, const GardenOwner& owner,
                       const std::vector<PlotState>& plots) {
   for (const PlotState& plot : plots) {
-    if (!Tracked(plot)) continue;
-    TrackerRow row;
-    row.friendName = owner.name;
-    row.friendNumber = owner.number;
-    row.plantName = plot.plantName;
-    row.plotNo = plot.plotNo;
-    row.sownAt = plot.sownAt;
-    row.ripeAt = GameDateTimeText(*plot.ripeAt);
-    row.secondsLeft = *plot.secondsLeft + kTrackerMarginSeconds;
-    AppendTrackerRow(session, std::move(row));
+    if (auto row = TrackerRowFor(owner, plot)) AppendTrackerRow(session, std::move(*row));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "garden/game_date_time.h"
 #include "garden/garden_view.h"
 
 namespace floravin {
@@ -14,6 +15,22 @@ void Change(Session& session, const std::function<void(TrackerRows&)>& change) {
 }
 
 }  // namespace
+
+std::optional<TrackerRow> TrackerRowFor(const GardenOwner& owner, const PlotState& plot) {
+  if (owner.own || plot.stage == PlotStage::kWithered || plot.stage == PlotStage::kRipe ||
+      plot.IsEmptyPlot() || !plot.secondsLeft || !plot.ripeAt) {
+    return std::nullopt;
+  }
+  TrackerRow row;
+  row.friendName = owner.name;
+  row.friendNumber = owner.number;
+  row.plantName = plot.plantName;
+  row.plotNo = plot.plotNo;
+  row.sownAt = plot.sownAt;
+  row.ripeAt = GameDateTimeText(*plot.ripeAt);
+  row.secondsLeft = *plot.secondsLeft + kTrackerMarginSeconds;
+  return row;
+}
 
 std::uint64_t AppendTrackerRow(Session& session, TrackerRow row) {
   std::uint64_t id = 0;

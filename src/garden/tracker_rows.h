@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "base/game_records.h"
 #include "base/session.h"
+#include "garden/garden_owner.h"
 
 // The ripening tracker's store: session.records.tracker and its view 好友_成熟计算, changed
 // only through these functions, each change in one step with the view. Sweeps append (on
@@ -22,6 +24,15 @@
 //   for (const TrackerRow& row : due)      // the network, with the store not held
 //     if (HarvestOrSteal(...)) RemoveTrackerRows(session, {row.id});
 namespace floravin {
+
+// The three minutes past a plot's ripening moment that a tracker row counts down to.
+inline constexpr std::int64_t kTrackerMarginSeconds = 180;
+
+// The tracker row a sweep notes for a plot of a friend's garden: plant name, plot number and
+// sowing time as listed, the ripening moment as "YYYY-MM-DD HH:MM:SS" and the plot's
+// remaining seconds + kTrackerMarginSeconds. None for the own garden, for a ripe, withered or
+// empty plot, and for a plot whose remaining time is not known.
+std::optional<TrackerRow> TrackerRowFor(const GardenOwner& owner, const PlotState& plot);
 
 // Appends a row: its id is new, its serial the last row's serial + 1 (1 in an empty list);
 // whatever id and serial the row held are replaced. Returns the id.
