@@ -11,7 +11,7 @@
 
 // Reading a garden's answer into plot records. The answer holds soilcount, servertime and
 // one object per plot, soil1 to soilN; a plot's members are read from the object's text by
-// searching their names (the member rule), as the game's own page did.
+// searching their names (the member rule).
 namespace floravin {
 
 // The member rule. plotText is a plot object's text with every blank removed. The value of

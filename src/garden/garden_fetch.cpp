@@ -1,5 +1,6 @@
 #include "garden/garden_fetch.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,7 +55,8 @@ bool FetchGarden(Session& session, const GardenOwner& owner, bool trackRipening)
     return false;
   }
 
-  const int count = static_cast<int>(plots->size());
+  // The answer is read at once: the bar ends full (a bar of no steps would show "busy").
+  const int count = std::max(static_cast<int>(plots->size()), 1);
   window.SetProgressMaximum(kCurrentProgress, count);
   window.SetProgressValue(kCurrentProgress, count);
   record.Set(*plots, show);

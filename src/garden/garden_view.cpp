@@ -63,11 +63,12 @@ TableRow PlotRow(const PlotState& plot) {
           StatusText(plot)};
 }
 
-void ShowGarden(WindowState& window, std::string_view list, const std::vector<PlotState>& plots) {
+void ShowGarden(WindowState& window, std::string_view list, const std::vector<PlotState>& plots,
+                bool keepSelection) {
   std::vector<TableRow> rows;
   rows.reserve(plots.size());
   for (const PlotState& plot : plots) rows.push_back(PlotRow(plot));
-  window.SetRows(list, std::move(rows), false);
+  window.SetRows(list, std::move(rows), keepSelection);
 }
 
 TableRow TrackerTableRow(const TrackerRow& row) {

@@ -15,7 +15,7 @@ inline constexpr std::string_view kOwnGardenList = "基础_我的农场";
 inline constexpr std::string_view kFriendGardenList = "好友_好友农场";
 inline constexpr std::string_view kTrackerList = "好友_成熟计算";
 
-// The texts the plot rules of the original game page tested, as the lists show them.
+// The status texts of the garden lists.
 inline constexpr std::string_view kRipeStatusText = "可以摘取";
 inline constexpr std::string_view kStolenOutStatusText = "已被偷完";
 inline constexpr std::string_view kNotSownStatusText = "尚未种植";
@@ -30,8 +30,10 @@ std::string StatusText(const PlotState& plot);
 // One row of a garden list: 编号, 植物名称, 阶段, 虫, 阴, 草 ("是"/"否"; "否" on ripe
 // plots), 成熟, 被偷, 剩余 (the counts on ripe plots, else "-1"), 当前状态.
 TableRow PlotRow(const PlotState& plot);
-// Replaces the list's rows with one row per plot (no row stays selected).
-void ShowGarden(WindowState& window, std::string_view list, const std::vector<PlotState>& plots);
+// Replaces the list's rows with one row per plot. A fetched garden leaves no row selected;
+// keepSelection keeps the selected row (for a list rewritten with new remaining times).
+void ShowGarden(WindowState& window, std::string_view list, const std::vector<PlotState>& plots,
+                bool keepSelection = false);
 
 // One row of the tracker list: 序号, 好友, 号码, 植物, 位置, 播种时间, 收获时间, 剩余时间(秒).
 TableRow TrackerTableRow(const TrackerRow& row);
