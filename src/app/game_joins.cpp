@@ -1,23 +1,25 @@
 #include "app/game_joins.h"
 
 #include "base/main_window_controls.h"
+#include "gamedata/friend_list.h"
 #include "gamedata/player_profile.h"
+#include "garden/garden_fetch.h"
 
 namespace floravin {
 
 StartupSteps ProgramStartupSteps() {
   StartupSteps steps;
   steps.loadProfile = LoadProfile;
-  // steps.fetchOwnGarden: the own garden, with 基础_个人号码 and 基础_个人名称.
-  // steps.loadFriendList: the friend list.
+  steps.fetchOwnGarden = [](Session& session) { FetchOwnGarden(session); };
+  steps.loadFriendList = LoadFriendList;
   return steps;
 }
 
 WorkSteps ProgramWorkSteps() {
   WorkSteps steps;
+  steps.fetchOwnGarden = [](Session& session) { FetchOwnGarden(session); };
   steps.loadProfile = LoadProfile;
-  // steps.fetchOwnGarden: the own garden, with 基础_个人号码 and 基础_个人名称.
-  // steps.loadFriendList: the friend list.
+  steps.loadFriendList = LoadFriendList;
   // steps.friendSweep: FriendSweep.
   // steps.trackerTick: TrackerTick.
   // steps.countDownGardens: the growing plots of both gardens, one second less.

@@ -8,7 +8,8 @@
 // headless mode take these, so each piece of game work is joined in once, here.
 namespace floravin {
 
-// The start-up sequence's game steps: profile and warehouse, own garden, friend list.
+// The start-up sequence's game steps: profile and warehouse, own garden (with its plot and
+// care rules), friend list.
 StartupSteps ProgramStartupSteps();
 
 // The game work of the work cycle, its timers and the clock: the own garden, the profile, the

@@ -88,6 +88,104 @@ struct ShopEntry {
   friend bool operator==(const ShopEntry&, const ShopEntry&) = default;
 };
 
+// A friend group of the friend list (a top-level item of the friend trees).
+struct GroupEntry {
+  std::int64_t number = 0;  // the game's group number, from 0
+  std::string name;         // "\x20" in the answer already turned into a blank
+  // The number of friend objects in the group's section of the answer; absent while the
+  // answer had no section for the group (its item then shows the bare name).
+  std::optional<std::int64_t> friendCount;
+  friend bool operator==(const GroupEntry&, const GroupEntry&) = default;
+};
+
+// A friend of the friend list (a child item of the friend trees).
+struct FriendEntry {
+  std::int64_t number = 0;  // account number, 64-bit: numbers above 2^31 are real
+  std::string nickname;     // "\x20" in the answer already turned into a blank
+  std::int64_t gold = 0;
+  std::int64_t blueDiamond = 0;
+  std::int64_t group = 0;  // the number of the group whose section listed the friend
+  friend bool operator==(const FriendEntry&, const FriendEntry&) = default;
+};
+
+// The friend list as the last load that got an answer left it: groups in the answer's
+// order, then the friends in the order of their sections (group 0 first) and of the
+// answer within each.
+struct FriendList {
+  std::vector<GroupEntry> groups;
+  std::vector<FriendEntry> friends;
+  friend bool operator==(const FriendList&, const FriendList&) = default;
+};
+
+// Growth stage of a plot (the answer's rosestate, and the kind of an empty plot).
+enum class PlotStage {
+  kWithered,    // "0"
+  kSeed,        // "1"
+  kSprout,      // "2"
+  kLeaf,        // "3"
+  kBud,         // "4"
+  kRipe,        // "5"
+  kUnknown,     // any other rosestate
+  kEmptyLand,   // an empty ordinary plot (plant type 51)
+  kEmptyWater,  // an empty water plot (plant type 51)
+};
+
+// What the plot offers now.
+enum class PlotStatus {
+  kRipe,       // "可以摘取": a crop to take
+  kStolenOut,  // "已被偷完": ripe, nothing left for thieves
+  kNotSown,    // "尚未种植": an empty plot
+  kGrowing,    // neither ripe nor empty: secondsLeft says how long until it ripens
+};
+
+// One plot of a garden, as its garden's answer told it.
+struct PlotState {
+  std::int64_t plotNo = 0;                 // 1 to the garden's plot count: the "soilno"
+  std::optional<std::int64_t> plantType;   // soilsate; absent when it held no number
+  std::string plantName;                   // from the plant table; the type itself when unknown
+  PlotStage stage = PlotStage::kUnknown;
+  std::string stageCode;                   // rosestate as read (shown for kUnknown)
+  bool water = false;                      // soiltype other than 0
+  bool pests = false;                      // isnofood; never set on a ripe plot
+  bool shade = false;                      // isnoshine; never set on a ripe plot
+  bool weeds = false;                      // isclutter; never set on a ripe plot
+  // The crop, what thieves took, and what is left; ripe plots only.
+  std::optional<std::int64_t> crop;
+  std::optional<std::int64_t> stolen;
+  std::optional<std::int64_t> left;
+  PlotStatus status = PlotStatus::kGrowing;
+  // Growing plots: seconds from the server's clock to the ripening moment (negative once it
+  // lies in the past); absent when the plot's or the server's time could not be read.
+  std::optional<std::int64_t> secondsLeft;
+  std::string sownAt;                  // rosebegintime as received, quotes and blanks removed
+  std::optional<std::int64_t> ripeAt;  // the ripening moment, seconds of the server's calendar
+  // The plot of an empty plant type 51 ("空地" as plant name).
+  bool IsEmptyPlot() const { return plantType == 51; }
+  friend bool operator==(const PlotState&, const PlotState&) = default;
+};
+
+// One row of the ripening tracker (好友_成熟计算): a friend's plot that was still growing
+// when a sweep listed it, and the seconds until three minutes after it ripens.
+struct TrackerRow {
+  std::uint64_t id = 0;       // no other row of the run has it (given by the store)
+  std::int64_t serial = 0;    // 序号: the last row's serial + 1 when added (1 for the first)
+  std::string friendName;
+  std::int64_t friendNumber = 0;
+  std::string plantName;
+  std::int64_t plotNo = 0;
+  std::string sownAt;         // as the garden's answer wrote it
+  std::string ripeAt;         // "YYYY-MM-DD HH:MM:SS" on the server's calendar
+  std::int64_t secondsLeft = 0;
+  friend bool operator==(const TrackerRow&, const TrackerRow&) = default;
+};
+
+// The tracker's rows and the id the next row gets.
+struct TrackerRows {
+  std::vector<TrackerRow> rows;
+  std::uint64_t nextId = 1;
+  friend bool operator==(const TrackerRows&, const TrackerRows&) = default;
+};
+
 // One kind of record, shared by every thread: read as a copy, replaced or changed in one
 // step. The show function given to Set or Change runs in that same step, right after the
 // change, with the new value: a view written by it always ends showing what the record holds,
@@ -143,11 +241,12 @@ struct GameRecords {
   SharedRecord<std::vector<WarehouseGoods>> warehouse;  // gamedata/player_profile
   SharedRecord<std::vector<PackageSeeds>> seedPackage;  // gamedata/player_profile
   SharedRecord<std::vector<ShopEntry>> shop;            // gamedata/plant_shop_list
-
-  // The records of the garden and automation work join here in the same way, for example:
-  //   SharedRecord<std::vector<FriendEntry>> friends;    SharedRecord<std::vector<GroupEntry>> groups;
-  //   SharedRecord<std::vector<PlotState>> ownGarden;    SharedRecord<std::vector<PlotState>> friendGarden;
-  //   SharedRecord<std::vector<TrackerRow>> tracker;
+  SharedRecord<FriendList> friends;                     // gamedata/friend_list
+  SharedRecord<std::vector<PlotState>> ownGarden;       // garden/garden_fetch
+  SharedRecord<std::vector<PlotState>> friendGarden;    // garden/garden_fetch: the last friend's
+  // Appended to by sweeps, counted down and pruned by the ripening tracker: change it only
+  // through garden/tracker_rows.h, which keeps the ids and the view.
+  SharedRecord<TrackerRows> tracker;
 };
 
 }  // namespace floravin

@@ -166,6 +166,15 @@ void WindowState::ClearRows(std::string_view name) {
   });
 }
 
+void WindowState::SetRows(std::string_view name, std::vector<TableRow> rows,
+                          bool keepSelection) {
+  Change(name, [&](ControlState& c) {
+    c.rows = std::move(rows);
+    if (!keepSelection || c.index >= static_cast<int>(c.rows.size())) c.index = -1;
+    return true;
+  });
+}
+
 std::vector<TreeItem> WindowState::TreeItems(std::string_view name) const {
   return Read(name, [](const ControlState& c) { return c.treeItems; });
 }
@@ -184,6 +193,22 @@ void WindowState::SetTreeItemText(std::string_view name, int index, std::string 
   Change(name, [&](ControlState& c) {
     if (index < 0 || index >= static_cast<int>(c.treeItems.size())) return false;
     c.treeItems[static_cast<std::size_t>(index)].text = std::move(text);
+    return true;
+  });
+}
+
+void WindowState::SetTreeItemExpanded(std::string_view name, int index, bool expanded) {
+  Change(name, [&](ControlState& c) {
+    if (index < 0 || index >= static_cast<int>(c.treeItems.size())) return false;
+    return std::exchange(c.treeItems[static_cast<std::size_t>(index)].expanded, expanded) !=
+           expanded;
+  });
+}
+
+void WindowState::SetTreeItems(std::string_view name, std::vector<TreeItem> items) {
+  Change(name, [&](ControlState& c) {
+    c.treeItems = std::move(items);
+    c.index = -1;
     return true;
   });
 }

@@ -16,11 +16,14 @@ struct ComboItem {
   friend bool operator==(const ComboItem&, const ComboItem&) = default;
 };
 
-// An item of a two-level tree list: a top-level item has parent -1.
+// An item of a two-level tree list: a top-level item has parent -1. The value is a whole
+// number of any size the game uses (account numbers beyond 2^31 included). An expanded item
+// shows its children; the window writes the user's expanding and collapsing back here.
 struct TreeItem {
   std::string text;
-  std::int32_t value = 0;
+  std::int64_t value = 0;
   int parent = -1;
+  bool expanded = false;
   friend bool operator==(const TreeItem&, const TreeItem&) = default;
 };
 
@@ -94,12 +97,18 @@ class WindowState {
   void SetCell(std::string_view name, int row, int column, std::string text);
   void DeleteRow(std::string_view name, int row);
   void ClearRows(std::string_view name);
+  // Replaces all rows in one step (a view rewritten from its record). The selected row stays
+  // selected while it is still inside the new rows when keepSelection, else none is.
+  void SetRows(std::string_view name, std::vector<TableRow> rows, bool keepSelection);
 
   // Tree lists.
   std::vector<TreeItem> TreeItems(std::string_view name) const;
   int AppendTreeItem(std::string_view name, TreeItem item);
   void SetTreeItemText(std::string_view name, int index, std::string text);
+  void SetTreeItemExpanded(std::string_view name, int index, bool expanded);
   void ClearTree(std::string_view name);
+  // Replaces all items in one step; nothing is selected afterwards.
+  void SetTreeItems(std::string_view name, std::vector<TreeItem> items);
 
   // Progress bars.
   void SetProgressMaximum(std::string_view name, int maximum);

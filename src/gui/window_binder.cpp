@@ -74,8 +74,14 @@ void SetRowTexts(QTreeWidgetItem* item, const TableRow& row, int columns) {
   }
 }
 
+// The same item, whether expanded or not.
+bool SameItem(const TreeItem& a, const TreeItem& b) {
+  return a.text == b.text && a.value == b.value && a.parent == b.parent;
+}
+
 bool IsPrefix(const std::vector<TreeItem>& prefix, const std::vector<TreeItem>& whole) {
-  return prefix.size() <= whole.size() && std::equal(prefix.begin(), prefix.end(), whole.begin());
+  return prefix.size() <= whole.size() &&
+         std::equal(prefix.begin(), prefix.end(), whole.begin(), SameItem);
 }
 
 }  // namespace
@@ -199,6 +205,18 @@ void WindowBinder::Connect(const std::string& name, QWidget* widget, ControlKind
         state_.SetIndex(name, SelectedTreeIndex(tree));
         report(ControlEvent::ItemChosen);
       });
+      // The user's expanding and collapsing is kept in the state (it is no input to report).
+      const auto expanded = [this, name](QTreeWidgetItem* item, bool open) {
+        const int index = item->data(0, kIndexRole).toInt();
+        auto& drawn = drawn_[name].treeItems;
+        if (index >= 0 && static_cast<std::size_t>(index) < drawn.size())
+          drawn[static_cast<std::size_t>(index)].expanded = open;
+        state_.SetTreeItemExpanded(name, index, open);
+      };
+      connect(tree, &QTreeWidget::itemExpanded, this,
+              [expanded](QTreeWidgetItem* item) { expanded(item, true); });
+      connect(tree, &QTreeWidget::itemCollapsed, this,
+              [expanded](QTreeWidgetItem* item) { expanded(item, false); });
       break;
     }
     case ControlKind::TabControl:
@@ -425,7 +443,7 @@ void WindowBinder::RefreshTreeList(const std::string& name, QWidget* widget,
       tree->clear();
       start = 0;
     }
-    // Items already in the tree, by index, to hang children on.
+    // Items in the tree, by index, to hang children on and to expand.
     std::vector<QTreeWidgetItem*> byIndex(s.treeItems.size(), nullptr);
     QTreeWidgetItemIterator it(tree);
     for (; *it; ++it) {
@@ -437,17 +455,22 @@ void WindowBinder::RefreshTreeList(const std::string& name, QWidget* widget,
       const TreeItem& source = s.treeItems[i];
       auto* item = new QTreeWidgetItem(QStringList{Q(source.text)});
       item->setData(0, kIndexRole, static_cast<int>(i));
-      item->setData(0, kValueRole, source.value);
+      item->setData(0, kValueRole, QVariant::fromValue<qint64>(source.value));
       QTreeWidgetItem* parent = nullptr;
       if (source.parent >= 0 && static_cast<std::size_t>(source.parent) < i)
         parent = byIndex[static_cast<std::size_t>(source.parent)];
       if (parent) {
         parent->addChild(item);
-        parent->setExpanded(true);
       } else {
         tree->addTopLevelItem(item);
       }
       byIndex[i] = item;
+    }
+    // Expanded last, once every item has its children.
+    for (std::size_t i = 0; i < s.treeItems.size(); ++i) {
+      const bool known = i < start;
+      if (byIndex[i] && (!known || drawn.treeItems[i].expanded != s.treeItems[i].expanded))
+        byIndex[i]->setExpanded(s.treeItems[i].expanded);
     }
     drawn.treeItems = s.treeItems;
   }

@@ -1,6 +1,7 @@
 #include "ui/session_host.h"
 
 #include "ui/warehouse_shop_handlers.h"
+#include "ui/friend_selection.h"
 #include "settings/window_settings.h"
 #include "base/control_layout.h"
 #include "ui/main_window_layout.h"
@@ -25,6 +26,7 @@ SessionHost::SessionHost(const Clock& clock, UserDialogs& dialogs, ProgramContro
   FillInitialState(MainWindowLayout(), window_);
   RegisterSettingHandlers(router_);
   RegisterWarehouseAndShopHandlers(router_);
+  RegisterFriendSelectionHandlers(router_);
   workCycle_.RegisterButtons(router_);
   workCycle_.InstallTimers();
   clockTicker_.InstallTimer(timers_);

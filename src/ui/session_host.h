@@ -24,13 +24,14 @@ struct SessionAutomation {
 
 // The one signed-in run of the program: the main window's state (filled from
 // MainWindowLayout()), the game records, the activity log, the input router with the handlers
-// that store the settings page's options, those of the seed-shop page and the work buttons,
-// the start tick, the main window's timers (work cycle, keep-alive, tracker, clock) on the
-// clock, and the Session that reaches all of it. The front end (window or headless) creates
-// it once after the login and starts the timers once the main window exists; the clock,
-// dialogs, program, lanes, settings file and power control it is given must outlive it, and
-// the timers must be stopped (StopTimers) before the lanes shut down, the lanes before it
-// goes. The first settings write of the run that fails is told in its log.
+// that store the settings page's options, those of the seed-shop page, those of the friend
+// trees' selections and the work buttons, the start tick, the main window's timers (work
+// cycle, keep-alive, tracker, clock) on the clock, and the Session that reaches all of it. The
+// front end (window or headless) creates it once after the login and starts the timers once
+// the main window exists; the clock, dialogs, program, lanes, settings file and power control
+// it is given must outlive it, and the timers must be stopped (StopTimers) before the lanes
+// shut down, the lanes before it goes. The first settings write of the run that fails is told
+// in its log.
 class SessionHost {
  public:
   SessionHost(const Clock& clock, UserDialogs& dialogs, ProgramControl& program,

@@ -174,6 +174,9 @@ TEST(Headless, DemoSignsInToTheBuiltInServerWithoutTyping) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   ExpectStartupPrinted(run.out);
   EXPECT_TRUE(std::filesystem::exists(home.Path() / "demo-world.sqlite"));
+  // The own garden's ripe crops are harvested and its withered plots hoed during start-up.
+  EXPECT_NE(run.out.find("]-摘取自己,第 "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(" 块地松土,增加经验: "), std::string::npos) << run.out;
 }
 
 TEST(Headless, ADataFolderThatCannotBeMadeIsASetupError) {

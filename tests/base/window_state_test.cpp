@@ -102,3 +102,34 @@ TEST(WindowState, StatusCountersStopAtTheEndsOfTheirRange) {
 
 }  // namespace
 }  // namespace floravin
+
+namespace floravin {
+namespace {
+
+TEST(WindowState, ListsAndTreesAreReplacedInOneStep) {
+  WindowState state;
+  int heard = 0;
+  state.Subscribe([&](const std::string&) { ++heard; });
+  state.SetRows("t", {{"1"}, {"2"}, {"3"}}, false);
+  state.SetIndex("t", 1);
+  state.SetRows("t", {{"4"}, {"5"}}, true);
+  EXPECT_EQ(state.Index("t"), 1) << "the selected row is still there";
+  state.SetRows("t", {{"6"}}, true);
+  EXPECT_EQ(state.Index("t"), -1) << "the selected row is gone";
+  state.SetIndex("t", 0);
+  state.SetRows("t", {{"7"}}, false);
+  EXPECT_EQ(state.Index("t"), -1);
+  EXPECT_EQ(heard, 6);
+
+  state.SetTreeItems("tree", {{"组", 1, -1, true}, {"友(4123456789)", 4123456789, 0, false}});
+  state.SetIndex("tree", 1);
+  state.SetTreeItemExpanded("tree", 0, false);
+  state.SetTreeItemExpanded("tree", 5, true);
+  EXPECT_EQ(state.TreeItems("tree"),
+            (std::vector<TreeItem>{{"组", 1, -1, false}, {"友(4123456789)", 4123456789, 0, false}}));
+  state.SetTreeItems("tree", {});
+  EXPECT_EQ(state.Index("tree"), -1);
+}
+
+}  // namespace
+}  // namespace floravin

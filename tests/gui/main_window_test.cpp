@@ -371,7 +371,7 @@ TEST_F(MainWindowTest, UserInputIsWrittenToTheStateThenReportedByName) {
   state.SetIndex(kMainTabs, 0);
   state.AppendRow("基础_我的农场", {"0", "红玫瑰"});
   state.AppendRow("基础_我的农场", {"1", "黄玫瑰"});
-  state.AppendTreeItem("基础_好友数据", {"分组", 0, -1});
+  state.AppendTreeItem("基础_好友数据", {"分组", 0, -1, true});
   state.AppendTreeItem("基础_好友数据", {"花匠(10001)", 10001, 0});
   Settle();
   auto* garden = Find<QTreeWidget>("基础_我的农场");
@@ -547,6 +547,47 @@ TEST_F(MainWindowTest, PictureBoxesShowImageBytesAndStayEmptyForOthers) {
   state.SetPicture("基础_个人头像", "<html>not found</html>");
   Settle();
   EXPECT_FALSE(avatar->HasImage());
+}
+
+}  // namespace
+}  // namespace floravin
+
+namespace floravin {
+namespace {
+
+TEST_F(MainWindowTest, FriendTreesShowExpandedGroupsAndKeepWhatTheUserFolds) {
+  state.SetTreeItems("好友_好友列表", {{"我的好友 (2 人)", 1, -1, true},
+                                       {"同 学", 2, -1, false},
+                                       {"阿花(20002) 金钱:300 蓝钻:1", 20002, 0, false},
+                                       {"大号(4123456789) 金钱:0 蓝钻:0", 4123456789, 0, false},
+                                       {"小明(30003) 金钱:50 蓝钻:0", 30003, 1, false}});
+  window->show();
+  Settle();
+  auto* tree = Find<QTreeWidget>("好友_好友列表");
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  QTreeWidgetItem* mine = tree->topLevelItem(0);
+  QTreeWidgetItem* classmates = tree->topLevelItem(1);
+  EXPECT_TRUE(mine->isExpanded());
+  EXPECT_FALSE(classmates->isExpanded());
+  ASSERT_EQ(mine->childCount(), 2);
+  EXPECT_EQ(mine->child(1)->data(0, Qt::UserRole + 1).toLongLong(), 4123456789);
+
+  // The user's folding goes into the state and is not undone by the next redraw.
+  tree->collapseItem(mine);
+  tree->expandItem(classmates);
+  EXPECT_FALSE(state.TreeItems("好友_好友列表")[0].expanded);
+  EXPECT_TRUE(state.TreeItems("好友_好友列表")[1].expanded);
+  state.SetIndex("好友_好友列表", 4);
+  Settle();
+  EXPECT_FALSE(tree->topLevelItem(0)->isExpanded());
+  EXPECT_TRUE(tree->topLevelItem(1)->isExpanded());
+
+  // A new list from the core is drawn as the core says.
+  state.SetTreeItems("好友_好友列表", {{"我的好友 (1 人)", 1, -1, true},
+                                       {"阿花(20002) 金钱:300 蓝钻:1", 20002, 0, false}});
+  Settle();
+  ASSERT_EQ(tree->topLevelItemCount(), 1);
+  EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
 }
 
 }  // namespace

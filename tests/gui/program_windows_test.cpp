@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QDir>
 #include <unistd.h>
 #include <functional>
 #include <map>
@@ -164,6 +166,61 @@ TEST_F(ProgramWindowsTest, DemoSignsInOpensTheMainWindowAndEndsOnTheConfirmedExi
                                         std::filesystem::path(std::u8string(name.begin(), name.end()))))
         << name;
   }
+}
+
+// Saves the window as a PNG file when FLORAVIN_SCREENSHOT_DIR names a folder.
+void SaveScreenshot(QWidget* window, const QString& name) {
+  const QString dir = qEnvironmentVariable("FLORAVIN_SCREENSHOT_DIR");
+  if (dir.isEmpty()) return;
+  QDir().mkpath(dir);
+  window->grab().save(dir + "/" + name + ".png");
+}
+
+// The demonstration in the window: start-up lists the own garden (and tends it) and the
+// friends; choosing a friend on the basic page lists that friend's garden on the friend page.
+TEST_F(ProgramWindowsTest, DemoListsTheGardenAndTheFriendsAndOpensAChosenFriendsGarden) {
+  int ownPlots = 0, groups = 0, friendPlots = 0;
+  QString harvested, firstFriend;
+  WindowScript script({
+      PressDemoLogin,
+      [&] {
+        QWidget* main = MainWindowReady();
+        if (!main) return false;
+        ownPlots = Child<QTreeWidget>(main, "基础_我的农场")->topLevelItemCount();
+        auto* tree = Child<QTreeWidget>(main, "基础_好友数据");
+        groups = tree->topLevelItemCount();
+        harvested = Child<StatusBar>(main, kStatusBar)->PartText(1);
+        SaveScreenshot(main, "garden-basic-page");
+        QTreeWidgetItem* first = tree->topLevelItem(0) ? tree->topLevelItem(0)->child(0) : nullptr;
+        if (!first) return true;
+        firstFriend = first->text(0).section('(', 0, 0);
+        tree->setCurrentItem(first);
+        return true;
+      },
+      [&] {
+        QWidget* main = TopLevel(MainWindowLayout().name);
+        auto* garden = Child<QTreeWidget>(main, "好友_好友农场");
+        if (!main->isEnabled() || Child<QTabWidget>(main, kMainTabs)->currentIndex() != 1 ||
+            garden->topLevelItemCount() == 0) {
+          return false;
+        }
+        friendPlots = garden->topLevelItemCount();
+        SaveScreenshot(main, "garden-friend-page");
+        QTimer::singleShot(0, main, &QWidget::close);
+        return true;
+      },
+      AnswerExitQuestionYes,
+  });
+
+  ProgramOptions options;
+  options.demo = true;
+  EXPECT_EQ(Run(options), 0);
+  EXPECT_TRUE(script.Finished()) << "stuck at stage " << script.Current();
+  EXPECT_EQ(ownPlots, 12);
+  EXPECT_EQ(groups, 3);
+  EXPECT_NE(harvested, "0") << "the showcase's ripe crops are harvested at start-up";
+  EXPECT_FALSE(firstFriend.isEmpty());
+  EXPECT_GT(friendPlots, 0);
 }
 
 // The work buttons in the real window take effect through the core, and the clock, a timer of

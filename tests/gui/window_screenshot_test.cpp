@@ -69,8 +69,8 @@ void FillSample(WindowState& s, ActivityLog& log) {
                                   "3600", i % 3 ? "生长中" : "可以摘取"});
   for (int g = 0; g < 3; ++g) {
     const int group =
-        s.AppendTreeItem("基础_好友数据", {"好友分组" + std::to_string(g + 1), 0, -1});
-    s.AppendTreeItem("好友_好友列表", {"好友分组" + std::to_string(g + 1), 0, -1});
+        s.AppendTreeItem("基础_好友数据", {"好友分组" + std::to_string(g + 1), 0, -1, true});
+    s.AppendTreeItem("好友_好友列表", {"好友分组" + std::to_string(g + 1), 0, -1, true});
     for (int f = 0; f < 4; ++f) {
       const std::string text =
           "花匠" + std::to_string(g * 4 + f) + "(10000" + std::to_string(f) + ")[12345][Lv.3]";

@@ -35,6 +35,8 @@ class RecordingProgram final : public ProgramControl {
     calls.push_back("EndProgram");
     exitCodes.push_back(exitCode);
   }
+  // Ending once asked to end, as the program is.
+  bool Ending() const override { return !exitCodes.empty(); }
   std::vector<std::string> calls;
   std::vector<int> exitCodes;
 };

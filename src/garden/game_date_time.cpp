@@ -1,0 +1,109 @@
+#include "garden/game_date_time.h"
+
+#include <cstdio>
+
+namespace floravin {
+namespace {
+
+constexpr std::int64_t kDaySeconds = 86400;
+
+// Days from 1970-01-01 to the date (proleptic Gregorian calendar).
+std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+struct CivilDate {
+  std::int64_t year;
+  int month;
+  int day;
+};
+
+CivilDate CivilFromDays(std::int64_t z) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return {yoe + era * 400 + (month <= 2), month, day};
+}
+
+bool IsLeap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int DaysInMonth(std::int64_t y, int m) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
+}
+
+// Reads 1 to maxDigits digits at pos (exactly maxDigits when exact).
+bool Digits(std::string_view text, std::size_t& pos, std::size_t maxDigits, bool exact,
+            int& value) {
+  std::size_t n = 0;
+  value = 0;
+  while (pos < text.size() && n < maxDigits && text[pos] >= '0' && text[pos] <= '9') {
+    value = value * 10 + (text[pos] - '0');
+    ++pos;
+    ++n;
+  }
+  return exact ? n == maxDigits : n > 0;
+}
+
+bool Char(std::string_view text, std::size_t& pos, char c) {
+  if (pos >= text.size() || text[pos] != c) return false;
+  ++pos;
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> ParseGameDateTime(std::string_view text) {
+  std::size_t pos = 0;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (!Digits(text, pos, 4, true, year) || !Char(text, pos, '-') ||
+      !Digits(text, pos, 2, false, month) || !Char(text, pos, '-')) {
+    return std::nullopt;
+  }
+  // With a blank after it the day may have one digit; without one it must have two.
+  const std::size_t blank = text.find(' ', pos);
+  if (blank != std::string_view::npos) {
+    if (!Digits(text, pos, 2, false, day) || pos != blank) return std::nullopt;
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+  } else if (!Digits(text, pos, 2, true, day)) {
+    return std::nullopt;
+  }
+  if (!Digits(text, pos, 2, false, hour) || !Char(text, pos, ':') ||
+      !Digits(text, pos, 2, false, minute) || !Char(text, pos, ':') ||
+      !Digits(text, pos, 2, false, second) || pos != text.size()) {
+    return std::nullopt;
+  }
+  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
+      minute > 59 || second > 59) {
+    return std::nullopt;
+  }
+  return DaysFromCivil(year, month, day) * kDaySeconds + hour * 3600 + minute * 60 + second;
+}
+
+std::string GameDateTimeText(std::int64_t seconds) {
+  std::int64_t days = seconds / kDaySeconds;
+  std::int64_t rest = seconds % kDaySeconds;
+  if (rest < 0) {
+    rest += kDaySeconds;
+    --days;
+  }
+  const CivilDate date = CivilFromDays(days);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d:%02d",
+                static_cast<long long>(date.year), date.month, date.day,
+                static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
+                static_cast<int>(rest % 60));
+  return text;
+}
+
+}  // namespace floravin

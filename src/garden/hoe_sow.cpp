@@ -1,0 +1,79 @@
+#include "garden/hoe_sow.h"
+
+#include <string>
+
+#include "gamedata/plant_catalogue.h"
+#include "gamedata/plant_shop_list.h"
+#include "garden/seed_purchase.h"
+#include "garden/status_counters.h"
+#include "log/activity_log.h"
+#include "net/game_call.h"
+#include "text/text_ops.h"
+
+namespace floravin {
+namespace {
+
+std::int64_t SelectedValue(const WindowState& window, std::string_view combo) {
+  const std::vector<ComboItem> items = window.ComboItems(combo);
+  const int index = window.Index(combo);
+  if (index < 0 || index >= static_cast<int>(items.size())) return 0;
+  return items[static_cast<std::size_t>(index)].value;
+}
+
+std::string OwnPlot(std::int64_t plotNo) { return "为自己,第 " + std::to_string(plotNo); }
+
+}  // namespace
+
+std::int64_t ChosenSowingPlant(const WindowState& window) {
+  return SelectedValue(window, kSowingChoiceControl);
+}
+
+std::int64_t ChosenWaterPlant(const WindowState& window) {
+  return SelectedValue(window, kWaterPlantChoice);
+}
+
+void HoePlot(Session& session, std::int64_t plotNo, PlotKind kind) {
+  const GameAnswer answer = GameCall(session.addresses, "rosary0904_hoe",
+                                     "benew0908=1&soilno=" + std::to_string(plotNo));
+  if (!answer.Succeeded()) {
+    session.log.LogActivity(OwnPlot(plotNo) + " 块地松土,失败!");
+    return;
+  }
+  const std::string experience = answer.Field("expericeadd");
+  AddToCounter(session.window, StatusCounter::kExperience, TextToInt(experience));
+  session.log.LogActivity(OwnPlot(plotNo) + " 块地松土,增加经验: " + experience);
+  if (session.window.Checked(kAutoSowBox)) {
+    SowPlot(session, plotNo, ChosenSowingPlant(session.window), false, kind);
+  }
+}
+
+void SowPlot(Session& session, std::int64_t plotNo, std::int64_t plant, bool isRetry,
+             PlotKind kind) {
+  if (kind == PlotKind::kWater) {
+    plant = ChosenWaterPlant(session.window);
+    if (plant <= 0) return;
+  }
+  const std::string plantText = std::to_string(plant);
+  const GameAnswer answer =
+      GameCall(session.addresses, "rosary0904_soil_plant_rose",
+               "benew0908=2&soilno=" + std::to_string(plotNo) + "&rosetype=" + plantText);
+  const std::string name = LookupPlant(plantText);
+  const std::string line = OwnPlot(plotNo) + " 块地播种 " + name;
+  if (answer.Succeeded()) {
+    const std::string experience = answer.Field("addexperice");
+    AddToCounter(session.window, StatusCounter::kExperience, TextToInt(experience));
+    session.log.LogActivity(line + "增加经验: " + experience);
+    return;
+  }
+  if (session.window.Checked(kAutoBuySeedBox) && !isRetry && Contains(answer.Text(), "足") &&
+      kind == PlotKind::kLand) {
+    session.log.LogActivity(line + " ,种子不足,自动购买!");
+    if (BuySeed(session, LookupPlant(plantText, PlantField::kOtherId), "1", name)) {
+      SowPlot(session, plotNo, plant, true, kind);
+      return;
+    }
+  }
+  session.log.LogActivity(line + " ,失败原因: " + answer.FailureReason());
+}
+
+}  // namespace floravin

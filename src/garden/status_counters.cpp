@@ -1,0 +1,25 @@
+#include "garden/status_counters.h"
+
+#include <limits>
+
+#include "base/main_window_controls.h"
+#include "text/text_ops.h"
+
+namespace floravin {
+
+std::int64_t AddToCounter(WindowState& window, StatusCounter counter, std::int64_t amount) {
+  return window.AddToPart(kStatusBar, static_cast<int>(counter), amount);
+}
+
+std::int64_t CounterValue(const WindowState& window, StatusCounter counter) {
+  return TextToInt(window.Part(kStatusBar, static_cast<int>(counter)));
+}
+
+std::int64_t CountTimesPrice(std::int64_t count, std::int64_t price) {
+  std::int64_t product = 0;
+  if (!__builtin_mul_overflow(count, price, &product)) return product;
+  return (count < 0) == (price < 0) ? std::numeric_limits<std::int64_t>::max()
+                                    : std::numeric_limits<std::int64_t>::min();
+}
+
+}  // namespace floravin

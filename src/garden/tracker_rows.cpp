@@ -1,0 +1,67 @@
+#include "garden/tracker_rows.h"
+
+#include <algorithm>
+
+#include "garden/game_date_time.h"
+#include "garden/garden_view.h"
+
+namespace floravin {
+namespace {
+
+void Change(Session& session, const std::function<void(TrackerRows&)>& change) {
+  session.records.tracker.Change(change, [&session](const TrackerRows& tracker) {
+    ShowTracker(session.window, tracker.rows);
+  });
+}
+
+}  // namespace
+
+std::optional<TrackerRow> TrackerRowFor(const GardenOwner& owner, const PlotState& plot) {
+  if (owner.own || plot.stage == PlotStage::kWithered || plot.stage == PlotStage::kRipe ||
+      plot.IsEmptyPlot() || !plot.secondsLeft || !plot.ripeAt) {
+    return std::nullopt;
+  }
+  TrackerRow row;
+  row.friendName = owner.name;
+  row.friendNumber = owner.number;
+  row.plantName = plot.plantName;
+  row.plotNo = plot.plotNo;
+  row.sownAt = plot.sownAt;
+  row.ripeAt = GameDateTimeText(*plot.ripeAt);
+  row.secondsLeft = *plot.secondsLeft + kTrackerMarginSeconds;
+  return row;
+}
+
+std::uint64_t AppendTrackerRow(Session& session, TrackerRow row) {
+  std::uint64_t id = 0;
+  Change(session, [&](TrackerRows& tracker) {
+    id = tracker.nextId++;
+    row.id = id;
+    row.serial = tracker.rows.empty() ? 1 : tracker.rows.back().serial + 1;
+    tracker.rows.push_back(std::move(row));
+  });
+  return id;
+}
+
+void ClearTrackerRows(Session& session) {
+  Change(session, [](TrackerRows& tracker) { tracker.rows.clear(); });
+}
+
+void RemoveTrackerRows(Session& session, const std::vector<std::uint64_t>& ids) {
+  Change(session, [&ids](TrackerRows& tracker) {
+    std::erase_if(tracker.rows, [&ids](const TrackerRow& row) {
+      return std::find(ids.begin(), ids.end(), row.id) != ids.end();
+    });
+  });
+}
+
+std::vector<TrackerRow> TrackerRowsNow(const Session& session) {
+  return session.records.tracker.Read([](const TrackerRows& tracker) { return tracker.rows; });
+}
+
+void ChangeTrackerRows(Session& session,
+                       const std::function<void(std::vector<TrackerRow>&)>& change) {
+  Change(session, [&change](TrackerRows& tracker) { change(tracker.rows); });
+}
+
+}  // namespace floravin

@@ -1,0 +1,36 @@
+#include "ui/friend_selection.h"
+
+#include <optional>
+#include <string>
+
+#include "base/main_window_controls.h"
+#include "gamedata/friend_list_view.h"
+#include "garden/garden_fetch.h"
+
+namespace floravin {
+
+void OpenSelectedFriend(Session& session, std::string_view tree) {
+  WindowState& window = session.window;
+  const int index = window.Index(tree);
+  const std::optional<FriendEntry> chosen = session.records.friends.Read(
+      [index](const FriendList& list) { return FriendAtTreeIndex(list, index); });
+  if (!chosen) return;
+  const GardenOwner owner = GardenOwnerOf(session, chosen->number, FriendDisplayName(*chosen));
+  if (owner.own) return;
+
+  window.SetVisible(kBusyPanel, true);
+  window.SetEnabled(WindowState::kWindow, false);
+  FetchGarden(session, owner);
+  if (tree == kBasicFriendTree) window.SetIndex(kMainTabs, kFriendPage);
+  window.SetEnabled(WindowState::kWindow, true);
+  window.SetVisible(kBusyPanel, false);
+}
+
+void RegisterFriendSelectionHandlers(InputRouter& router) {
+  for (const std::string_view tree : {kFriendTree, kBasicFriendTree}) {
+    router.On(tree, ControlEvent::ItemChosen,
+              [tree](Session& session, const ControlInput&) { OpenSelectedFriend(session, tree); });
+  }
+}
+
+}  // namespace floravin
