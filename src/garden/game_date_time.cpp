@@ -70,15 +70,17 @@ std::optional<std::int64_t> ParseGameDateTime(std::string_view text) {
       !Digits(text, pos, 2, false, month) || !Char(text, pos, '-')) {
     return std::nullopt;
   }
-  // With a blank after it the day may have one digit; without one it must have two.
+  // With a blank after it the day and the hour may have one digit each; without one both
+  // must have two, or "2024-05-118:00:00" could be the 1st at 18 or the 11th at 8.
   const std::size_t blank = text.find(' ', pos);
-  if (blank != std::string_view::npos) {
+  const bool blankLess = blank == std::string_view::npos;
+  if (!blankLess) {
     if (!Digits(text, pos, 2, false, day) || pos != blank) return std::nullopt;
     while (pos < text.size() && text[pos] == ' ') ++pos;
   } else if (!Digits(text, pos, 2, true, day)) {
     return std::nullopt;
   }
-  if (!Digits(text, pos, 2, false, hour) || !Char(text, pos, ':') ||
+  if (!Digits(text, pos, 2, blankLess, hour) || !Char(text, pos, ':') ||
       !Digits(text, pos, 2, false, minute) || !Char(text, pos, ':') ||
       !Digits(text, pos, 2, false, second) || pos != text.size()) {
     return std::nullopt;

@@ -21,7 +21,8 @@ std::string FailureLine(const GardenOwner& owner, const GameAnswer& answer) {
                                : "读取好友 " + owner.name + " (" + std::to_string(owner.number) +
                                      ") 的花园失败: ";
   if (answer.Text().empty()) return line + "服务器没有应答!";
-  const std::string reason = answer.FailureReason();
+  // A refusal says why; an answer that claims success but holds no garden is garbled.
+  const std::string reason = answer.Succeeded() ? std::string() : answer.FailureReason();
   return line + (reason.empty() ? "服务器的应答无法读取!" : reason);
 }
 

@@ -11,9 +11,12 @@ namespace floravin {
 
 void OpenSelectedFriend(Session& session, std::string_view tree) {
   WindowState& window = session.window;
-  const int index = window.Index(tree);
-  const std::optional<FriendEntry> chosen = session.records.friends.Read(
-      [index](const FriendList& list) { return FriendAtTreeIndex(list, index); });
+  // The index is read with the friends held: a reload shows its new tree (and resets the
+  // selection) in the same step, so index and list always belong together.
+  const std::optional<FriendEntry> chosen =
+      session.records.friends.Read([&window, tree](const FriendList& list) {
+        return FriendAtTreeIndex(list, window.Index(tree));
+      });
   if (!chosen) return;
   const GardenOwner owner = GardenOwnerOf(session, chosen->number, FriendDisplayName(*chosen));
   if (owner.own) return;

@@ -196,6 +196,13 @@ TEST_F(PlotActionsTest, CareStopsAt500ExperienceWhileTheCapIsOn) {
                                      "gprand=0.1897265613079071&benew0908=1&actiontype=1&soilno=2"});
   EXPECT_EQ(window_.Part(kStatusBar, 11), "501");
 
+  // 500 itself is full.
+  log_.Replace({});
+  window_.SetPart(kStatusBar, 11, "500");
+  CarePlot(session_, kOwn, 2, CareAction::kRemovePests);
+  EXPECT_EQ(LogMessages(),
+            std::vector<std::string>{"经验已满,停止为 花匠 (10001) 第 2 块地, 杀虫子"});
+
   // Without the cap the action goes out whatever the counter says.
   window_.SetChecked("好友_自动经验", false);
   CarePlot(session_, kOwn, 2, CareAction::kGiveSunshine);
