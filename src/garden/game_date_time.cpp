@@ -70,17 +70,37 @@ std::optional<std::int64_t> ParseGameDateTime(std::string_view text) {
       !Digits(text, pos, 2, false, month) || !Char(text, pos, '-')) {
     return std::nullopt;
   }
-  // With a blank after it the day and the hour may have one digit each; without one both
-  // must have two, or "2024-05-118:00:00" could be the 1st at 18 or the 11th at 8.
+  // With a blank after it the day and the hour may have one digit each. Without one they run
+  // together: four digits are DDHH; three are read only when one split alone makes a date
+  // ("018" is the 1st at 8, "128" the 12th at 8, but "118" could be the 1st at 18 or the 11th
+  // at 8 and is not guessed).
   const std::size_t blank = text.find(' ', pos);
-  const bool blankLess = blank == std::string_view::npos;
-  if (!blankLess) {
+  if (blank != std::string_view::npos) {
     if (!Digits(text, pos, 2, false, day) || pos != blank) return std::nullopt;
     while (pos < text.size() && text[pos] == ' ') ++pos;
-  } else if (!Digits(text, pos, 2, true, day)) {
-    return std::nullopt;
+    if (!Digits(text, pos, 2, false, hour)) return std::nullopt;
+  } else {
+    int run = 0;
+    const std::size_t start = pos;
+    Digits(text, pos, 4, false, run);
+    if (month < 1 || month > 12) return std::nullopt;
+    const auto valid = [&](int d, int h) {
+      return d >= 1 && d <= DaysInMonth(year, month) && h <= 23;
+    };
+    if (pos - start == 4) {
+      day = run / 100;
+      hour = run % 100;
+    } else if (pos - start == 3) {
+      const bool twoDigitDay = valid(run / 10, run % 10);
+      const bool oneDigitDay = run / 100 >= 1 && valid(run / 100, run % 100);
+      if (twoDigitDay == oneDigitDay) return std::nullopt;
+      day = twoDigitDay ? run / 10 : run / 100;
+      hour = twoDigitDay ? run % 10 : run % 100;
+    } else {
+      return std::nullopt;
+    }
   }
-  if (!Digits(text, pos, 2, blankLess, hour) || !Char(text, pos, ':') ||
+  if (!Char(text, pos, ':') ||
       !Digits(text, pos, 2, false, minute) || !Char(text, pos, ':') ||
       !Digits(text, pos, 2, false, second) || pos != text.size()) {
     return std::nullopt;

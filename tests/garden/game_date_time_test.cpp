@@ -15,7 +15,8 @@ TEST(GameDateTime, ReadsBothFormsTheAnswersUse) {
   } cases[] = {
       {"2024-05-01 08:00:00", kMay1At8},
       {"2024-05-0108:00:00", kMay1At8},  // a plot's time once its blanks are removed
-      {"2024-05-018:00:00", kMay1At8},
+      {"2024-05-018:00:00", kMay1At8},  // day 0 does not exist: the 1st at 8
+      {"2024-05-128:00:00", 1715500800},  // hour 28 does not exist: the 12th at 8
       {"2024-5-1 8:0:0", kMay1At8},
       {"2024-05-01   08:00:00", kMay1At8},
       {"2024-02-29 23:59:59", 1709251199},
@@ -30,8 +31,8 @@ TEST(GameDateTime, ReadsBothFormsTheAnswersUse) {
 TEST(GameDateTime, AnythingElseGivesNoTime) {
   for (const char* text : {"", "昨天", "2024-05-01", "08:00:00", "2024-05-01 08:00",
                            "2024-5-18:0:0", "2023-02-29 08:00:00", "2024-13-01 08:00:00",
-                           // blank-less, day and hour not both of two digits: never guessed
-                           "2024-05-118:00:00", "2024-05-018:00:00",
+                           // blank-less, the 1st at 18 or the 11th at 8: never guessed
+                           "2024-05-118:00:00",
                            "2024-04-31 08:00:00", "2024-05-01 24:00:00", "2024-05-01 08:60:00",
                            "2024-05-01 08:00:60", "2024-05-01 08:00:00x", " 2024-05-01 08:00:00",
                            "2024/05/01 08:00:00", "24-05-01 08:00:00", "2024-05-01T08:00:00"}) {
