@@ -206,6 +206,29 @@ TEST_F(GardenViewerTest, TheViewerShowsTheSignedInPlayersGardenLiveFromTheLocalS
   EXPECT_GE(server.requests().CountTo("/garden.json"), 1u);
 }
 
+// Viewers made one after another in one process, each opened the moment its web profile is
+// new and each window again after a close: every one shows the page signed in. (A profile
+// whose web engine restarts its network side in the background, after the page has begun to
+// load, drops that load or the login cookies: the page never comes, or comes signed out.)
+TEST_F(GardenViewerTest, ViewersMadeOneAfterAnotherAllOpenTheirPageSignedIn) {
+  test::GardenWorld garden(server);
+  garden.Player(10001, "花匠");
+  ASSERT_NO_FATAL_FAILURE(SignInAsTheProgramDoes());
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    viewer = std::make_unique<GardenViewer>(ServiceAddresses::AllAt(server.BaseUrl()),
+                                            folder.Path(), log);
+    for (int window = 1; window <= 2; ++window) {
+      SCOPED_TRACE(window);
+      viewer->OpenGardenViewer();
+      ASSERT_TRUE(WaitForPageText(QStringLiteral("花匠的花园"))) << PageText().toStdString();
+      viewer->Window()->close();
+      ASSERT_TRUE(WaitFor([&] { return Viewers() == 0; }));
+    }
+  }
+  EXPECT_EQ(log.Text(), "") << "no page failed";
+}
+
 TEST_F(GardenViewerTest, APageThatCannotLoadLeavesABlankViewAndOneLogLine) {
   // A port nothing listens on: the server's, once it has stopped.
   std::string address;
