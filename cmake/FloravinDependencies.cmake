@@ -19,6 +19,7 @@ if(HTTPLIB_VERSION VERSION_LESS FLORAVIN_HTTPLIB_MINIMUM)
 endif()
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 find_package(Qt6 REQUIRED COMPONENTS Widgets WebEngineWidgets Test)
 
 # RapidJSON is header-only; Debian's package config names no target we rely on.

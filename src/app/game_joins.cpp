@@ -1,5 +1,6 @@
 #include "app/game_joins.h"
 
+#include "base/main_window_controls.h"
 #include "gamedata/player_profile.h"
 
 namespace floravin {
@@ -12,9 +13,19 @@ StartupSteps ProgramStartupSteps() {
   return steps;
 }
 
-std::function<void(Session&)> ProgramStartWork() {
-  // The work cycle's start (as the button 功能_开始工作 does) joins here.
-  return {};
+WorkSteps ProgramWorkSteps() {
+  WorkSteps steps;
+  steps.loadProfile = LoadProfile;
+  // steps.fetchOwnGarden: the own garden, with 基础_个人号码 and 基础_个人名称.
+  // steps.loadFriendList: the friend list.
+  // steps.friendSweep: FriendSweep.
+  // steps.trackerTick: TrackerTick.
+  // steps.countDownGardens: the growing plots of both gardens, one second less.
+  return steps;
+}
+
+void ProgramStartWork(SessionHost& host) {
+  host.Dispatch(ControlInput{std::string(kStartWorkButton), ControlEvent::Clicked});
 }
 
 }  // namespace floravin

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <functional>
-
-#include "base/session.h"
+#include "automation/work_cycle.h"
 #include "ui/main_window_startup.h"
+#include "ui/session_host.h"
 
 // Where the program's game work joins the start-up and the work cycle. Both the window and
 // headless mode take these, so each piece of game work is joined in once, here.
@@ -12,8 +11,13 @@ namespace floravin {
 // The start-up sequence's game steps: profile and warehouse, own garden, friend list.
 StartupSteps ProgramStartupSteps();
 
-// What the start button (功能_开始工作) does; headless mode calls it after start-up unless
-// --idle. Empty while there is no work cycle yet.
-std::function<void(Session&)> ProgramStartWork();
+// The game work of the work cycle, its timers and the clock: the own garden, the profile, the
+// friend list, the friend sweep, the tracker's tick and the gardens' countdown. A step that is
+// not there yet is left empty and skipped.
+WorkSteps ProgramWorkSteps();
+
+// Presses the start button (功能_开始工作), as the user would: headless mode calls it after
+// start-up unless --idle.
+void ProgramStartWork(SessionHost& host);
 
 }  // namespace floravin

@@ -14,6 +14,7 @@
 
 #include "app/banners.h"
 #include "app/game_joins.h"
+#include "app/logind_power.h"
 #include "base/program_control.h"
 #include "app/program_setup.h"
 #include "app/qt_look.h"
@@ -127,9 +128,11 @@ class WindowedProgram {
   }
 
   ~WindowedProgram() {
-    // Windows first (their binders call into the controller and the session), then the
+    // The timers first (their ticks post tasks and write the window's state), then the
+    // windows (their binders call into the controller and the session), then the
     // tasks (joined; the login window's start-up may run on one that is not the
     // controller's own), and only then the controller and what the tasks used.
+    if (host_) host_->StopTimers();
     mainWindow_.reset();
     loginWindow_.reset();
     tasks_.WaitIdle();
@@ -169,8 +172,10 @@ class WindowedProgram {
     }
   }
 
-  // Drops the queued tasks; whether the running ones finished within limit.
+  // Stops the timers and drops the queued tasks; whether the running ones finished within
+  // limit.
   bool WaitForTasks(std::chrono::milliseconds limit) {
+    if (host_) host_->StopTimers();
     tasks_.Stop();
     return tasks_.WaitIdleFor(limit);
   }
@@ -181,7 +186,8 @@ class WindowedProgram {
   void OpenMainWindow() {
     if (signedIn_.exchange(true) || program_.Ending()) return;
     host_ = std::make_unique<SessionHost>(SystemClock::Instance(), dialogs_, program_, tasks_,
-                                          *setup_.settings, setup_.addresses);
+                                          *setup_.settings, setup_.addresses,
+                                          SessionAutomation{ProgramWorkSteps(), &power_, nullptr});
     failures_.Attach(&host_->log());
     mainWindow_ = std::make_unique<MainWindow>(host_->window(), host_->log(), dialogs_, shell_);
     mainWindow_->SetProgramIcon(icon_);
@@ -200,6 +206,8 @@ class WindowedProgram {
       PrepareMainRipple(setup_.folder, mainWindow_->Banner());
     };
     MainWindowCreated(host_->session(), frontEnd, ProgramStartupSteps(), host_->startTick());
+    // The window's timers tick in the core; the window only shows what they change.
+    host_->StartTimers();
     // The login window stays hidden for the rest of the run.
     loginWindow_->hide();
   }
@@ -215,6 +223,7 @@ class WindowedProgram {
   WindowState loginState_;
   std::atomic<bool> signedIn_{false};
   LoginCloseWatch loginWatch_;
+  LogindPowerControl power_;
   std::unique_ptr<SessionHost> host_;
   TaskFailureLog failures_{std::cerr};
   // Declared after everything its tasks use, so it is joined before those go.

@@ -14,6 +14,7 @@
 #include "app/game_joins.h"
 #include "app/headless_dialogs.h"
 #include "app/log_printer.h"
+#include "app/logind_power.h"
 #include "base/program_control.h"
 #include "app/program_setup.h"
 #include "ui/session_host.h"
@@ -152,6 +153,7 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
   PasswordStore& passwords = env.passwords ? *env.passwords : noStore;
   WindowState loginWindow;
   FillInitialState(LoginWindowLayout(), loginWindow);
+  LogindPowerControl power;
   std::unique_ptr<SessionHost> host;
   std::unique_ptr<LogPrinter> printer;
   TaskFailureLog failures(env.err);
@@ -172,6 +174,7 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
   // The end of the run: queued work is dropped, the settings and the log are written out;
   // leave at once if work still hangs on the network.
   const auto finish = [&](int exitCode) {
+    if (host) host->StopTimers();
     lanes.Stop();
     const bool idle = lanes.WaitIdleFor(kEndingGrace);
     setup->settings->Flush();
@@ -241,20 +244,21 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
   if (env.stopRequested && env.stopRequested->load()) return finish(0);
 
   host = std::make_unique<SessionHost>(clock, dialogs, program, lanes, *setup->settings,
-                                       setup->addresses);
+                                       setup->addresses,
+                                       SessionAutomation{ProgramWorkSteps(), &power, nullptr});
   failures.Attach(&host->log());
   printer = std::make_unique<LogPrinter>(host->log(), env.out, env.err);
   Session& session = host->session();
 
-  // The main window's creation, without a window.
+  // The main window's creation, without a window; its timers run from here on.
   MainWindowCreated(session, MainWindowFrontEnd{}, ProgramStartupSteps(), host->startTick(),
                     [&program] { program.MarkStartupDone(); });
+  host->StartTimers();
   if (program.Wait(env.stopRequested, std::nullopt, true)) return finish(program.ExitCode());
   if (env.stopRequested && env.stopRequested->load()) return finish(0);
 
-  if (!options.idle) {
-    if (auto startWork = ProgramStartWork()) startWork(session);
-  }
+  if (!options.idle) ProgramStartWork(*host);
+  if (env.started) env.started(*host);
 
   std::optional<std::chrono::steady_clock::time_point> deadline;
   if (options.runForSeconds) {

@@ -9,6 +9,7 @@
 #include "app/data_folder.h"
 #include "base/embedded_server.h"
 #include "login/password_store.h"
+#include "ui/session_host.h"
 
 namespace floravin {
 
@@ -34,12 +35,16 @@ struct HeadlessEnvironment {
   // Where a password that an older version left in the settings file in the clear is moved
   // to (the desktop's keyring). Null: no store; the password is still blanked in the file.
   PasswordStore* passwords = nullptr;
+  // Called on the run's thread once the start-up has ended and work has started (unless
+  // --idle), before the run waits for its end (tests: a look at the session, or a hand on it).
+  std::function<void(SessionHost&)> started;
 };
 
 // floravin --headless: the same core as the window, without one. Sets up the data folder
 // and the servers, signs in (number, password and code from the options, else asked on
 // `in`; the verification picture is saved in the data folder for the user to read), runs
-// the main window's start-up sequence, starts work unless --idle, and then runs for
+// the main window's start-up sequence with the main window's timers (keep-alive, tracker,
+// clock; the work timers once working), starts work unless --idle, and then runs for
 // --run-for seconds (or until stopped, or until the program ends itself). Every log line
 // goes to `out` as it is written; every message box to `err`; questions take their
 // default answer. Returns the exit code: 0 done, 1 login refused or the program ended on an

@@ -1,6 +1,7 @@
 #include "base/clock.h"
 
 #include <ctime>
+#include <utility>
 
 namespace floravin {
 
@@ -56,16 +57,39 @@ std::int64_t ManualClock::TickMs() const {
 }
 
 void ManualClock::Set(TimePoint t) {
-  std::lock_guard lock(mutex_);
-  now_ = t;
+  {
+    std::lock_guard lock(mutex_);
+    now_ = t;
+  }
+  TellListeners();
 }
 
 void ManualClock::SetLocal(const LocalTime& t) { Set(FromLocalTime(t)); }
 
 void ManualClock::Advance(std::chrono::milliseconds d) {
-  std::lock_guard lock(mutex_);
-  now_ += d;
-  tick_ += d.count();
+  {
+    std::lock_guard lock(mutex_);
+    now_ += d;
+    tick_ += d.count();
+  }
+  TellListeners();
+}
+
+int ManualClock::SubscribeChanges(ChangeListener listener) const {
+  std::lock_guard lock(listenersMutex_);
+  const int id = nextListener_++;
+  listeners_.emplace(id, std::move(listener));
+  return id;
+}
+
+void ManualClock::UnsubscribeChanges(int id) const {
+  std::lock_guard lock(listenersMutex_);
+  listeners_.erase(id);
+}
+
+void ManualClock::TellListeners() {
+  std::lock_guard lock(listenersMutex_);
+  for (auto& [id, listener] : listeners_) listener();
 }
 
 }  // namespace floravin

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 
 namespace floravin {
@@ -30,6 +32,17 @@ class Clock {
   LocalTime Local() const;
   // Seconds since the Unix epoch.
   std::int64_t UnixSeconds() const;
+
+  // Listeners hear when the clock is set or moved by hand, so that whatever sleeps until a
+  // tick count (the timer scheduler) can look again. A clock that runs by itself never
+  // calls them. A listener runs on the thread that moved the clock and must not move it.
+  using ChangeListener = std::function<void()>;
+  virtual int SubscribeChanges(ChangeListener listener) const {
+    static_cast<void>(listener);
+    return 0;
+  }
+  // After it returns the listener is not called any more (a call under way is waited for).
+  virtual void UnsubscribeChanges(int id) const { static_cast<void>(id); }
 };
 
 LocalTime ToLocalTime(Clock::TimePoint t);
@@ -42,7 +55,8 @@ class SystemClock final : public Clock {
   static SystemClock& Instance();
 };
 
-// A clock that only moves when told to; thread-safe.
+// A clock that only moves when told to; thread-safe. Set and SetLocal move the wall clock
+// alone; Advance moves it and the tick count together. Each of them tells the listeners.
 class ManualClock final : public Clock {
  public:
   explicit ManualClock(TimePoint start = TimePoint{});
@@ -53,10 +67,18 @@ class ManualClock final : public Clock {
   void SetLocal(const LocalTime& t);
   void Advance(std::chrono::milliseconds d);
 
+  int SubscribeChanges(ChangeListener listener) const override;
+  void UnsubscribeChanges(int id) const override;
+
  private:
+  void TellListeners();
+
   mutable std::mutex mutex_;
   TimePoint now_;
   std::int64_t tick_ = 0;
+  mutable std::mutex listenersMutex_;  // held while listeners are called
+  mutable std::map<int, ChangeListener> listeners_;
+  mutable int nextListener_ = 1;
 };
 
 }  // namespace floravin

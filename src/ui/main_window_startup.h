@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/main_window_controls.h"
 #include "base/service_addresses.h"
 #include "base/session.h"
 
@@ -15,7 +16,6 @@
 namespace floravin {
 
 inline constexpr std::string_view kAvatarPicture = "基础_个人头像";
-inline constexpr std::string_view kStartTimeLabel = "显示_启动时间";
 inline constexpr std::string_view kAvatarPath = "/cgi/svr/face/getface?type=1&uin=";
 
 // The steps of the sequence that other parts of the program provide. A step left empty is

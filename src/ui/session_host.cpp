@@ -8,13 +8,26 @@
 namespace floravin {
 
 SessionHost::SessionHost(const Clock& clock, UserDialogs& dialogs, ProgramControl& program,
-                         TaskLanes& lanes, SettingsFile& settings, ServiceAddresses addresses)
+                         TaskLanes& lanes, SettingsFile& settings, ServiceAddresses addresses,
+                         SessionAutomation automation)
     : log_(clock),
       session_{clock,   log_,  window_,  records_,          dialogs,
-               program, lanes, settings, std::move(addresses)} {
+               program, lanes, settings, std::move(addresses)},
+      noPower_("本程序没有关机、重启和注销的途径"),
+      timers_(clock,
+              [this](const std::string&, const std::string& what) {
+                log_.LogActivity("任务出错: " + what);
+              }),
+      workCycle_(session_, timers_, automation.steps,
+                 automation.random ? *automation.random : systemRandom_),
+      clockTicker_(session_, startTick_, automation.steps.countDownGardens,
+                   automation.power ? *automation.power : noPower_) {
   FillInitialState(MainWindowLayout(), window_);
   RegisterSettingHandlers(router_);
   RegisterWarehouseAndShopHandlers(router_);
+  workCycle_.RegisterButtons(router_);
+  workCycle_.InstallTimers();
+  clockTicker_.InstallTimer(timers_);
   // A file that cannot be written is told once a run, not at every keystroke.
   unsavedListener_ = settings.OnWriteFailure([this] {
     if (toldUnsaved_.exchange(true)) return;
@@ -23,7 +36,11 @@ SessionHost::SessionHost(const Clock& clock, UserDialogs& dialogs, ProgramContro
   });
 }
 
-SessionHost::~SessionHost() { session_.settings.RemoveWriteFailureListener(unsavedListener_); }
+SessionHost::~SessionHost() {
+  // No tick may reach the work cycle or the clock once they start to go.
+  timers_.Stop();
+  session_.settings.RemoveWriteFailureListener(unsavedListener_);
+}
 
 void RegisterSettingHandlers(InputRouter& router) {
   for (const StoredControl& control : StoredControls()) {

@@ -3,24 +3,39 @@
 #include <atomic>
 #include <cstdint>
 
+#include "automation/clock_tick.h"
+#include "automation/work_cycle.h"
 #include "base/input_router.h"
+#include "base/power_control.h"
+#include "base/random_source.h"
 #include "base/session.h"
+#include "base/timer_scheduler.h"
 #include "log/activity_log.h"
 #include "base/window_state.h"
 
 namespace floravin {
 
+// What the automation of a run is given by the front end.
+struct SessionAutomation {
+  WorkSteps steps;                 // the game work the timers and buttons call
+  PowerControl* power = nullptr;   // the timed shutdown, restart, log-off; null: always refused
+  RandomSource* random = nullptr;  // the keep-alive's intervals; null: the system's randomness
+};
+
 // The one signed-in run of the program: the main window's state (filled from
 // MainWindowLayout()), the game records, the activity log, the input router with the handlers
-// that store the settings page's options and those of the seed-shop page, the start tick, and
-// the Session that reaches all of it. The front end (window or headless) creates it once after
-// the login; the clock, dialogs, program, lanes and settings file it is given must outlive
-// it, and the lanes must be shut down before it goes. The first settings write of the run
-// that fails is told in its log.
+// that store the settings page's options, those of the seed-shop page and the work buttons,
+// the start tick, the main window's timers (work cycle, keep-alive, tracker, clock) on the
+// clock, and the Session that reaches all of it. The front end (window or headless) creates
+// it once after the login and starts the timers once the main window exists; the clock,
+// dialogs, program, lanes, settings file and power control it is given must outlive it, and
+// the timers must be stopped (StopTimers) before the lanes shut down, the lanes before it
+// goes. The first settings write of the run that fails is told in its log.
 class SessionHost {
  public:
   SessionHost(const Clock& clock, UserDialogs& dialogs, ProgramControl& program,
-              TaskLanes& lanes, SettingsFile& settings, ServiceAddresses addresses);
+              TaskLanes& lanes, SettingsFile& settings, ServiceAddresses addresses,
+              SessionAutomation automation = {});
   ~SessionHost();
   SessionHost(const SessionHost&) = delete;
   SessionHost& operator=(const SessionHost&) = delete;
@@ -36,6 +51,15 @@ class SessionHost {
   // Hands one user input on the main window to the router.
   void Dispatch(const ControlInput& input) { router_.Dispatch(session_, input); }
 
+  // The main window's timers; tests run them by hand (RunDue) instead of starting them.
+  TimerScheduler& timers() { return timers_; }
+  WorkCycle& workCycle() { return workCycle_; }
+  ClockTicker& clockTicker() { return clockTicker_; }
+  // The timers' thread: started once the main window exists; stopped before the lanes shut
+  // down (no tick runs after StopTimers returns).
+  void StartTimers() { timers_.Start(); }
+  void StopTimers() { timers_.Stop(); }
+
  private:
   ActivityLog log_;
   WindowState window_;
@@ -45,6 +69,11 @@ class SessionHost {
   Session session_;
   std::atomic<bool> toldUnsaved_{false};
   int unsavedListener_ = 0;
+  SystemRandom systemRandom_;
+  NoPowerControl noPower_;
+  TimerScheduler timers_;
+  WorkCycle workCycle_;
+  ClockTicker clockTicker_;
 };
 
 // Stores each option of the settings page the moment the user changes it: a check box when

@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
+#include "automation/clock_tick.h"
+#include "automation/work_cycle.h"
+#include "base/main_window_controls.h"
 #include "login/password_store.h"
 #include "server/in_process_server.h"
 #include "support/local_server.h"
@@ -19,10 +27,12 @@ struct HeadlessRun {
   std::string err;
 };
 
-// Runs floravin --headless with args (after the program name) and stdin text, in-process.
+// Runs floravin --headless with args (after the program name) and stdin text, in-process;
+// adjust, when given, changes the environment before the run.
 HeadlessRun RunHeadlessWith(const std::vector<std::string>& args, const std::string& stdinText = {},
                             const std::atomic<bool>* stop = nullptr,
-                            PasswordStore* passwords = nullptr) {
+                            PasswordStore* passwords = nullptr,
+                            const std::function<void(HeadlessEnvironment&)>& adjust = {}) {
   const auto parsed = ParseCommandLine(args);
   EXPECT_EQ(parsed.error, "");
   std::istringstream in(stdinText);
@@ -36,6 +46,7 @@ HeadlessRun RunHeadlessWith(const std::vector<std::string>& args, const std::str
       .endProcess = {},
       .passwords = passwords,
   };
+  if (adjust) adjust(environment);
   HeadlessRun run;
   run.exitCode = RunHeadless(parsed.options, environment);
   run.out = out.str();
@@ -172,6 +183,112 @@ TEST(Headless, ADataFolderThatCannotBeMadeIsASetupError) {
                                     "--number", "1", "--password", "p", "--code", "c"});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.err.find("data folder"), std::string::npos) << run.err;
+}
+
+using namespace std::chrono_literals;
+
+// Waits until condition holds, looking again at every change of the window's state; false
+// after limit.
+bool WaitForWindow(WindowState& window, const std::function<bool()>& condition,
+                   std::chrono::milliseconds limit = 10s) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  const int id = window.Subscribe([&](const std::string&) {
+    std::lock_guard lock(mutex);
+    changed.notify_all();
+  });
+  bool held = false;
+  {
+    std::unique_lock lock(mutex);
+    held = changed.wait_for(lock, limit, condition);
+  }
+  window.Unsubscribe(id);
+  return held;
+}
+
+TEST_F(HeadlessTest, WorkStartsAfterTheStartUpUnlessIdle) {
+  for (const bool idle : {false, true}) {
+    SCOPED_TRACE(idle ? "--idle" : "without --idle");
+    std::vector<std::string> args = {"--number", "10001", "--password", "rose",
+                                     "--code",   "ABCD",  "--run-for",  "0"};
+    if (idle) args.push_back("--idle");
+    bool started = false, working = false;
+    std::int64_t sweepInterval = -1;
+    const auto run = RunHeadlessWith(Args(args), {}, nullptr, nullptr, [&](HeadlessEnvironment& env) {
+      env.started = [&](SessionHost& host) {
+        started = true;
+        working = Working(host.window());
+        sweepInterval = host.timers().Interval(kFriendSweepTimer);
+      };
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(started);
+    EXPECT_EQ(working, !idle);
+    EXPECT_EQ(sweepInterval, idle ? 0 : 18000000);
+  }
+}
+
+// Headless mode runs the window's timers: a timed 关闭软件 at 23:05 on the run's clock ends the
+// run (not at 23:04:59), with an option changed just before written to the settings file.
+TEST_F(HeadlessTest, ATimedCloseEndsTheRunWithTheSettingsWritten) {
+  ManualClock clock(LocalTime{2024, 5, 1, 23, 4, 58});
+  bool tickedAt230459 = false, runningAt230459 = false;
+  const auto began = std::chrono::steady_clock::now();
+  const auto run = RunHeadlessWith(
+      Args({"--number", "10001", "--password", "rose", "--code", "ABCD", "--idle", "--run-for",
+            "60"}),
+      {}, nullptr, nullptr, [&](HeadlessEnvironment& env) {
+        env.clock = &clock;
+        env.started = [&](SessionHost& host) {
+          WindowState& window = host.window();
+          window.SetChecked(kTimedOperationBox, true);
+          window.SetIndex(kTimedOperationChoice, 3);  // 关闭软件
+          window.SetText(kTimedOperationHour, "23");
+          window.SetText(kTimedOperationMinute, "5");
+          window.SetText(kFriendIntervalEdit, "45");
+          host.Dispatch({std::string(kFriendIntervalEdit), ControlEvent::TextChanged});
+          clock.Advance(1000ms);  // 23:04:59, the clock's first tick
+          tickedAt230459 =
+              WaitForWindow(window, [&] { return window.Text(kRunTimeLabel) == "1 秒"; });
+          runningAt230459 = !host.session().program.Ending();
+          clock.Advance(1000ms);  // 23:05:00
+        };
+      });
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(tickedAt230459);
+  EXPECT_TRUE(runningAt230459);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 30s) << "ended by --run-for, not on time";
+  EXPECT_NE(testing::ReadFileBytes(home_.Path() / "配置信息.Ini").find("时间_好友间隔=45\n"),
+            std::string::npos);
+}
+
+// --run-for ends the run although a refresh still waits on a slow answer: after the grace,
+// the process is ended (the request abandoned).
+TEST_F(HeadlessTest, RunForEndsWithinTheGraceWhileATaskWaitsOnTheServer) {
+  constexpr const char* kProfilePath = "/cgi-bin/rosary0909_get_init_first_self";
+  std::chrono::steady_clock::time_point runEnds, processEnded;
+  std::optional<int> endCode;
+  const auto run = RunHeadlessWith(
+      Args({"--number", "10001", "--password", "rose", "--code", "ABCD", "--idle", "--run-for",
+            "0"}),
+      {}, nullptr, nullptr, [&](HeadlessEnvironment& env) {
+        env.started = [&](SessionHost& host) {
+          server_.knobs().Delay(3000ms, kProfilePath);
+          host.Dispatch({std::string(kRefreshOwnButton), ControlEvent::Clicked});
+          for (int i = 0; i < 1000 && server_.requests().CountTo(kProfilePath) < 2; ++i) {
+            std::this_thread::sleep_for(10ms);
+          }
+          EXPECT_EQ(server_.requests().CountTo(kProfilePath), 2u) << "the refresh is on the way";
+          runEnds = std::chrono::steady_clock::now();
+        };
+        env.endProcess = [&](int exitCode) {
+          processEnded = std::chrono::steady_clock::now();
+          endCode = exitCode;
+        };
+      });
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_EQ(endCode, 0) << "the process is ended while the request still waits";
+  EXPECT_LT(processEnded - runEnds, 2500ms);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <unistd.h>
@@ -67,6 +68,37 @@ class WindowScript {
   QTimer timer_;
 };
 
+// The login window once it is filled in with the demo account; null before.
+QWidget* DemoLoginWindowReady() {
+  QWidget* login = TopLevel(LoginWindowLayout().name);
+  auto* code = Child<QLineEdit>(login, kLoginCode);
+  if (!login || !login->isVisible() || !login->isEnabled() || !code ||
+      code->text() != "ABCD") {
+    return nullptr;
+  }
+  return login;
+}
+
+// The main window once its start-up is over (the feedback entry closes it); null before.
+QWidget* MainWindowReady() {
+  QWidget* main = TopLevel(MainWindowLayout().name);
+  auto* log = Child<QPlainTextEdit>(main, kLogBox);
+  if (!main || !main->isVisible() || !main->isEnabled() || !log ||
+      !log->toPlainText().contains(
+          QString::fromStdString(std::string(product::kFeedbackAddress)))) {
+    return nullptr;
+  }
+  return main;
+}
+
+// A script stage: presses the login button of the demo account once it can.
+bool PressDemoLogin() {
+  QWidget* login = DemoLoginWindowReady();
+  if (!login) return false;
+  Child<QPushButton>(login, kLoginButton)->click();
+  return true;
+}
+
 // A script stage: answers the exit question with yes once it is showing.
 bool AnswerExitQuestionYes() {
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -94,17 +126,12 @@ class ProgramWindowsTest : public ::testing::Test {
 
 TEST_F(ProgramWindowsTest, DemoSignsInOpensTheMainWindowAndEndsOnTheConfirmedExit) {
   const std::string loginName = LoginWindowLayout().name;
-  const std::string mainName = MainWindowLayout().name;
   bool loginBannerShown = false, mainBannerShown = false, loginHidden = false;
   WindowScript script({
       // The login window, filled in with the demo account: press the login button.
       [&] {
-        QWidget* login = TopLevel(loginName);
-        auto* code = Child<QLineEdit>(login, kLoginCode);
-        if (!login || !login->isVisible() || !login->isEnabled() || !code ||
-            code->text() != "ABCD") {
-          return false;
-        }
+        QWidget* login = DemoLoginWindowReady();
+        if (!login) return false;
         auto* banner = Child<QLabel>(login, kLoginBanner);
         loginBannerShown = banner && !banner->pixmap().isNull();
         Child<QPushButton>(login, kLoginButton)->click();
@@ -112,13 +139,8 @@ TEST_F(ProgramWindowsTest, DemoSignsInOpensTheMainWindowAndEndsOnTheConfirmedExi
       },
       // The main window once its start-up is over: ask to close it.
       [&] {
-        QWidget* main = TopLevel(mainName);
-        auto* log = Child<QPlainTextEdit>(main, kLogBox);
-        if (!main || !main->isVisible() || !main->isEnabled() || !log ||
-            !log->toPlainText().contains(QString::fromStdString(
-                std::string(product::kFeedbackAddress)))) {
-          return false;
-        }
+        QWidget* main = MainWindowReady();
+        if (!main) return false;
         auto* banner = Child<QLabel>(main, kMainBanner);
         mainBannerShown = banner && !banner->pixmap().isNull();
         loginHidden = !TopLevel(loginName)->isVisible();
@@ -144,16 +166,13 @@ TEST_F(ProgramWindowsTest, DemoSignsInOpensTheMainWindowAndEndsOnTheConfirmedExi
   }
 }
 
-// The options of the settings page in the real window: what the file holds is in the widgets
-// once start-up is over (and putting it there writes nothing), and what the user then clicks,
-// chooses or types is in the file when the program has ended, each key on its own.
-TEST_F(ProgramWindowsTest, StoredOptionsComeBackAndUserChangesAreStored) {
-  const std::string stored =
-      "[软件设置]\r\n好友_自动杀虫=1\r\n自身_自动买种=真\r\n时间_个人间隔=15\r\n"
-      "辅助_浇水目标=20002\r\n自身_种水设置=3\r\n辅助_自动操作_小时=12\r\n";
-  SettingsFile settings(home_.Path());
-  testing::WriteFileBytes(settings.Path(), stored);
-  std::map<std::string, std::string> restored;
+// The work buttons in the real window take effect through the core, and the clock, a timer of
+// the core, shows the run time on the settings page.
+TEST_F(ProgramWindowsTest, TheWorkButtonsAndTheClockRunThroughTheCore) {
+  const auto button = [](QWidget* main, std::string_view name) {
+    return Child<QPushButton>(main, name);
+  };
+  std::string whileWorking, afterStop, runTime;
   WindowScript script({
       [&] {
         QWidget* login = TopLevel(LoginWindowLayout().name);
@@ -167,12 +186,62 @@ TEST_F(ProgramWindowsTest, StoredOptionsComeBackAndUserChangesAreStored) {
       },
       [&] {
         QWidget* main = TopLevel(MainWindowLayout().name);
-        auto* log = Child<QPlainTextEdit>(main, kLogBox);
-        if (!main || !main->isVisible() || !main->isEnabled() || !log ||
-            !log->toPlainText().contains(
-                QString::fromStdString(std::string(product::kFeedbackAddress)))) {
-          return false;
+        if (!main || !main->isVisible() || !main->isEnabled()) return false;
+        button(main, kStartWorkButton)->click();
+        return true;
+      },
+      [&] {
+        QWidget* main = TopLevel(MainWindowLayout().name);
+        if (button(main, kStartWorkButton)->isEnabled()) return false;
+        whileWorking = button(main, kStopWorkButton)->isEnabled() ? "stop enabled" : "stop disabled";
+        Child<QTabWidget>(main, kMainTabs)->setCurrentIndex(4);
+        return true;
+      },
+      [&] {
+        QWidget* main = TopLevel(MainWindowLayout().name);
+        auto* shown = Child<QLabel>(main, "显示_运行时间");
+        if (!shown || shown->text().isEmpty()) return false;
+        runTime = shown->text().toStdString();
+        if (const QString dir = qEnvironmentVariable("FLORAVIN_SCREENSHOT_DIR"); !dir.isEmpty()) {
+          main->grab().save(dir + "/main_window_working.png");
         }
+        button(main, kStopWorkButton)->click();
+        return true;
+      },
+      [&] {
+        QWidget* main = TopLevel(MainWindowLayout().name);
+        if (!button(main, kStartWorkButton)->isEnabled()) return false;
+        afterStop = button(main, kStopWorkButton)->isEnabled() ? "stop enabled" : "stop disabled";
+        QTimer::singleShot(0, main, &QWidget::close);
+        return true;
+      },
+      AnswerExitQuestionYes,
+  });
+
+  ProgramOptions options;
+  options.demo = true;
+  EXPECT_EQ(Run(options), 0);
+  ASSERT_TRUE(script.Finished()) << "stuck at stage " << script.Current();
+  EXPECT_EQ(whileWorking, "stop enabled");
+  EXPECT_EQ(afterStop, "stop disabled");
+  EXPECT_TRUE(runTime.ends_with(" 秒") || runTime.find(':') != std::string::npos) << runTime;
+}
+
+// The options of the settings page in the real window: what the file holds is in the widgets
+// once start-up is over (and putting it there writes nothing), and what the user then clicks,
+// chooses or types is in the file when the program has ended, each key on its own.
+TEST_F(ProgramWindowsTest, StoredOptionsComeBackAndUserChangesAreStored) {
+  const std::string stored =
+      "[软件设置]\r\n好友_自动杀虫=1\r\n自身_自动买种=真\r\n时间_个人间隔=15\r\n"
+      "辅助_浇水目标=20002\r\n自身_种水设置=3\r\n辅助_自动操作_小时=12\r\n";
+  SettingsFile settings(home_.Path());
+  testing::WriteFileBytes(settings.Path(), stored);
+  std::map<std::string, std::string> restored;
+  WindowScript script({
+      PressDemoLogin,
+      [&] {
+        QWidget* main = MainWindowReady();
+        if (!main) return false;
         restored["好友_自动杀虫"] =
             Child<QCheckBox>(main, "好友_自动杀虫")->isChecked() ? "ticked" : "clear";
         restored["自身_自动买种"] =
@@ -223,24 +292,10 @@ TEST_F(ProgramWindowsTest, AStopRequestEndsTheProgramWithTheSettingsWritten) {
   int stopPipe[2];
   ASSERT_EQ(::pipe(stopPipe), 0);
   WindowScript script({
+      PressDemoLogin,
       [&] {
-        QWidget* login = TopLevel(LoginWindowLayout().name);
-        auto* code = Child<QLineEdit>(login, kLoginCode);
-        if (!login || !login->isVisible() || !login->isEnabled() || !code ||
-            code->text() != "ABCD") {
-          return false;
-        }
-        Child<QPushButton>(login, kLoginButton)->click();
-        return true;
-      },
-      [&] {
-        QWidget* main = TopLevel(MainWindowLayout().name);
-        auto* log = Child<QPlainTextEdit>(main, kLogBox);
-        if (!main || !main->isVisible() || !main->isEnabled() || !log ||
-            !log->toPlainText().contains(
-                QString::fromStdString(std::string(product::kFeedbackAddress)))) {
-          return false;
-        }
+        QWidget* main = MainWindowReady();
+        if (!main) return false;
         Child<QCheckBox>(main, "自身_自动买种")->click();
         const char byte = 1;
         EXPECT_EQ(::write(stopPipe[1], &byte, 1), 1);

@@ -10,6 +10,7 @@
 #include "settings/window_settings.h"
 #include "support/recording_program.h"
 #include "support/temp_folder.h"
+#include "ui/main_window_layout.h"
 
 namespace floravin {
 namespace {
@@ -159,6 +160,70 @@ TEST_F(SessionHostTest, ASettingsFileThatCannotBeWrittenIsToldOnceInTheLog) {
   const auto told = log.find("保存设置失败: 配置文件 " + settings_.Path().string());
   ASSERT_NE(told, std::string::npos) << log;
   EXPECT_EQ(log.find("保存设置失败", told + 1), std::string::npos) << log;
+}
+
+// The main window's timers tick in the core, with the periods the window's layout gives them;
+// the banner's frame timer alone stays with the window.
+TEST(SessionHostTimers, TheWindowsTimersRunInTheCoreWithTheLayoutsPeriods) {
+  ManualClock clock;
+  testing::TempFolder folder;
+  SettingsFile settings(folder.Path());
+  ScriptedDialogs dialogs;
+  testing::RecordingProgram program;
+  TaskLanes lanes;
+  SessionHost host(clock, dialogs, program, lanes, settings,
+                   ServiceAddresses::AllAt("http://127.0.0.1:1"));
+  int timers = 0;
+  for (const ControlLayout& control : MainWindowLayout().controls) {
+    if (control.kind != ControlKind::Timer) continue;
+    ++timers;
+    if (control.name == "时钟_特效时钟") {
+      EXPECT_EQ(host.timers().NextDue(control.name), std::nullopt);
+      continue;
+    }
+    EXPECT_EQ(host.timers().Interval(control.name), control.periodMs) << control.name;
+    if (control.periodMs > 0) {
+      EXPECT_EQ(host.timers().NextDue(control.name), control.periodMs) << control.name;
+    }
+  }
+  EXPECT_EQ(timers, 7);
+}
+
+// The buttons and the clock reach the work cycle and the timed operation through the host.
+TEST(SessionHostTimers, TheWorkButtonsAndTheTimedOperationAreJoinedIn) {
+  ManualClock clock(LocalTime{2024, 5, 1, 23, 4, 58});
+  testing::TempFolder folder;
+  SettingsFile settings(folder.Path());
+  ScriptedDialogs dialogs;
+  testing::RecordingProgram program;
+  TaskLanes lanes;
+  std::atomic<int> sweeps{0};
+  WorkSteps steps;
+  steps.friendSweep = [&](Session&) { ++sweeps; };
+  SessionHost host(clock, dialogs, program, lanes, settings,
+                   ServiceAddresses::AllAt("http://127.0.0.1:1"), SessionAutomation{steps});
+  WindowState& window = host.window();
+
+  host.Dispatch({"功能_开始工作", ControlEvent::Clicked});
+  EXPECT_EQ(host.timers().Interval("时钟_扫描好友"), 18000000);
+  EXPECT_FALSE(window.Enabled("功能_开始工作"));
+  lanes.WaitIdle();
+  EXPECT_EQ(sweeps, 1);
+  host.Dispatch({"功能_停止工作", ControlEvent::Clicked});
+  EXPECT_EQ(host.timers().Interval("时钟_扫描好友"), 0);
+  EXPECT_TRUE(window.Enabled("功能_开始工作"));
+
+  window.SetChecked("辅助_自动操作", true);
+  window.SetIndex("辅助_自动操作_操作", 3);  // 关闭软件
+  window.SetText("辅助_自动操作_小时", "23");
+  window.SetText("辅助_自动操作_分钟", "5");
+  clock.Advance(std::chrono::milliseconds(1000));  // 23:04:59: the clock's first tick
+  host.timers().RunDue();
+  EXPECT_TRUE(program.ExitCodes().empty());
+  clock.Advance(std::chrono::milliseconds(1000));  // 23:05:00
+  host.timers().RunDue();
+  EXPECT_EQ(program.ExitCodes(), std::vector<int>{0});
+  lanes.WaitIdle();
 }
 
 }  // namespace

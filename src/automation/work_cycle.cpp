@@ -1,0 +1,134 @@
+#include "automation/work_cycle.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "base/main_window_controls.h"
+#include "log/activity_log.h"
+#include "text/text_ops.h"
+
+namespace floravin {
+namespace {
+
+// Undoes RefreshOwnGarden's first step however the steps between end.
+class BusyWindow {
+ public:
+  explicit BusyWindow(WindowState& window) : window_(window) {
+    window_.SetVisible(kBusyPanel, true);
+    window_.SetEnabled(WindowState::kWindow, false);
+  }
+  ~BusyWindow() {
+    window_.SetEnabled(WindowState::kWindow, true);
+    window_.SetVisible(kBusyPanel, false);
+  }
+  BusyWindow(const BusyWindow&) = delete;
+  BusyWindow& operator=(const BusyWindow&) = delete;
+
+ private:
+  WindowState& window_;
+};
+
+}  // namespace
+
+std::int64_t TimerIntervalMs(std::string_view minutesText) {
+  const std::int64_t minutes = TextToInt(minutesText);
+  if (minutes <= 0) return 0;
+  return std::min(minutes, kLongestIntervalMinutes) * 60000;
+}
+
+bool Working(const WindowState& window) { return !window.Enabled(kStartWorkButton); }
+
+bool StopRequested(const WindowState& window) { return !window.Enabled(kStopWorkButton); }
+
+WorkCycle::WorkCycle(Session& session, TimerScheduler& timers, WorkSteps steps,
+                     RandomSource& random)
+    : session_(session), timers_(timers), steps_(std::move(steps)), random_(random) {}
+
+void WorkCycle::InstallTimers() {
+  timers_.Add(std::string(kFriendSweepTimer), 0, [this] { FriendSweepTick(); });
+  timers_.Add(std::string(kOwnRefreshTimer), 0, [this] { OwnRefreshTick(); });
+  timers_.Add(std::string(kFriendListTimer), 0, [this] { FriendListTick(); });
+  timers_.Add(std::string(kKeepAliveTimer), kKeepAliveFirstMs, [this] { KeepAliveTick(); });
+  timers_.Add(std::string(kTrackerTimer), kTrackerPeriodMs, [this] { TrackerTick(); });
+}
+
+void WorkCycle::RegisterButtons(InputRouter& router) {
+  router.On(
+      kStartWorkButton, ControlEvent::Clicked,
+      [this](Session&, const ControlInput&) { StartWork(); }, InputRouter::Runs::AtOnce);
+  router.On(
+      kStopWorkButton, ControlEvent::Clicked,
+      [this](Session&, const ControlInput&) { StopWork(); }, InputRouter::Runs::AtOnce);
+  router.On(kRefreshOwnButton, ControlEvent::Clicked,
+            [this](Session&, const ControlInput&) { RefreshOwnGarden(); });
+}
+
+void WorkCycle::StartWork() {
+  WindowState& window = session_.window;
+  if (Working(window)) return;
+  window.SetEnabled(kStartWorkButton, false);
+  window.SetEnabled(kStopWorkButton, true);
+  timers_.SetInterval(kFriendSweepTimer, TimerIntervalMs(window.Text(kFriendIntervalEdit)));
+  timers_.SetInterval(kOwnRefreshTimer, TimerIntervalMs(window.Text(kOwnIntervalEdit)));
+  timers_.SetInterval(kFriendListTimer, TimerIntervalMs(window.Text(kListIntervalEdit)));
+  FriendSweepTick();
+}
+
+void WorkCycle::StopWork() {
+  WindowState& window = session_.window;
+  window.SetEnabled(kMainTabs, true);
+  window.SetEnabled(kStartWorkButton, true);
+  window.SetEnabled(kRefreshOwnButton, true);
+  window.SetEnabled(kClearLogButton, true);
+  window.SetEnabled(kStopWorkButton, false);
+  timers_.SetInterval(kFriendSweepTimer, 0);
+  timers_.SetInterval(kOwnRefreshTimer, 0);
+  timers_.SetInterval(kFriendListTimer, 0);
+}
+
+void WorkCycle::RefreshOwnGarden() {
+  BusyWindow busy(session_.window);
+  if (steps_.fetchOwnGarden) steps_.fetchOwnGarden(session_);
+  if (session_.program.Ending()) return;
+  if (steps_.loadProfile) steps_.loadProfile(session_);
+}
+
+bool WorkCycle::FriendSweepTick() {
+  if (!steps_.friendSweep) return false;
+  const bool posted = session_.lanes.PostUnique(Lane::Sweep, std::string(kFriendSweepTask),
+                                                [this] { steps_.friendSweep(session_); });
+  // Refused also once the lanes have stopped (the program is ending): nothing to tell then.
+  if (!posted && session_.lanes.Running(Lane::Sweep, kFriendSweepTask)) {
+    session_.log.LogActivity(kSweepStillRunningMessage);
+  }
+  return posted;
+}
+
+void WorkCycle::OwnRefreshTick() {
+  // Keyed like the button, so a tick and a press never queue the same refresh twice.
+  session_.lanes.PostUnique(Lane::Interactive, std::string(kRefreshOwnButton),
+                            [this] { RefreshOwnGarden(); });
+}
+
+void WorkCycle::FriendListTick() {
+  if (!steps_.loadFriendList) return;
+  session_.lanes.PostUnique(Lane::Sweep, std::string(kFriendListTimer),
+                            [this] { steps_.loadFriendList(session_); });
+}
+
+void WorkCycle::KeepAliveTick() {
+  if (!Working(session_.window) && steps_.fetchOwnGarden) {
+    session_.lanes.PostUnique(Lane::Interactive, std::string(kKeepAliveTimer),
+                              [this] { steps_.fetchOwnGarden(session_); });
+  }
+  timers_.SetInterval(kKeepAliveTimer, random_.Between(kKeepAliveShortestMs, kKeepAliveLongestMs));
+}
+
+void WorkCycle::TrackerTick() {
+  if (!steps_.trackerTick) return;
+  session_.lanes.PostUnique(Lane::Tracker, std::string(kTrackerTimer),
+                            [this] { steps_.trackerTick(session_); });
+}
+
+}  // namespace floravin
