@@ -27,17 +27,6 @@ std::string UrlHostPart(const std::string& host) {
   return host;
 }
 
-// Every Cookie header of a request, joined as one.
-std::string AllCookies(const RecordedRequest& request) {
-  std::string cookies;
-  for (const auto& [name, value] : request.headers) {
-    if (name.size() != 6 || !StartsWithIgnoreCase(name, "Cookie")) continue;
-    if (!cookies.empty()) cookies += "; ";
-    cookies += value;
-  }
-  return cookies;
-}
-
 }  // namespace
 
 struct LocalGameServer::Impl {
@@ -129,7 +118,7 @@ void LocalGameServer::Impl::Respond(const RecordedRequest& request, httplib::Res
 
   if (method == "POST") {
     if (const GameHandler* handler = routes.FindGame(request.path)) {
-      const auto uin = world.SessionUin(AllCookies(request));
+      const auto uin = world.SessionUin(request.Cookies());
       Answer answer;
       if (!uin) {
         answer = Answer::Refusal(kNotSignedInText);

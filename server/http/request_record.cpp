@@ -28,6 +28,16 @@ std::size_t RecordedRequest::HeaderCount(std::string_view name) const {
   return count;
 }
 
+std::string RecordedRequest::Cookies() const {
+  std::string cookies;
+  for (const auto& [key, value] : headers) {
+    if (!SameNameIgnoringCase(key, "Cookie")) continue;
+    if (!cookies.empty()) cookies += "; ";
+    cookies += value;
+  }
+  return cookies;
+}
+
 void RequestRecord::Add(RecordedRequest request) {
   if (request.body.size() > kCapacityBytes) {
     request.body.resize(kCapacityBytes);

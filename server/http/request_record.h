@@ -30,6 +30,8 @@ struct RecordedRequest {
   bool HasHeader(std::string_view name) const;
   // How many header lines are called name, ignoring letter case.
   std::size_t HeaderCount(std::string_view name) const;
+  // Every Cookie header line, joined with "; " into one (a client may send several).
+  std::string Cookies() const;
 };
 
 // Keeps the newest kCapacity requests, fewer when their bodies add up to more than

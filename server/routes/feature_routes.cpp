@@ -12,6 +12,7 @@ void RegisterAllRoutes(RouteRegistry& routes) {
   RegisterExtrasRoutes(routes);
   RegisterFriendRoutes(routes);
   RegisterGardenRoutes(routes);
+  RegisterGardenPageRoutes(routes);
 }
 
 }  // namespace floravin::server

@@ -6,8 +6,7 @@
 // feature's function here and call it from RegisterAllRoutes in feature_routes.cpp.
 namespace floravin::server {
 
-// Stubs: a refusal for every game call and a placeholder game page. Always registered
-// first.
+// Stubs: a refusal for every game call. Always registered first.
 void RegisterBaseRoutes(RouteRegistry& routes);
 
 // The web login: verification picture and login form (routes_login.cpp).
@@ -23,6 +22,10 @@ void RegisterGardenRoutes(RouteRegistry& routes);
 // The daily extras: tree shaking, digging, membership gifts, watering, sending roses
 // (routes_extras.cpp).
 void RegisterExtrasRoutes(RouteRegistry& routes);
+
+// The game's page: the signed-in player's garden at "/", its data at "/garden.json"
+// (routes_garden_page.cpp).
+void RegisterGardenPageRoutes(RouteRegistry& routes);
 
 // Avatars: a small picture of its own for every account number (routes_avatar.cpp).
 void RegisterAvatarRoutes(RouteRegistry& routes);

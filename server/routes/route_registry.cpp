@@ -6,6 +6,10 @@ std::string WebCall::Cookie(std::string_view name) const {
   return CookieFromHeader(request.Header("Cookie"), name).value_or(std::string());
 }
 
+std::optional<std::int64_t> WebCall::SignedInUin() const {
+  return server.world.SessionUin(request.Cookies());
+}
+
 void RouteRegistry::Game(std::string path, GameHandler handler) {
   game_[std::move(path)] = std::move(handler);
 }

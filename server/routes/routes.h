@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,7 +60,8 @@ struct GameCall {
 };
 using GameHandler = std::function<Answer(GameCall&)>;
 
-// Any other request: login, pictures, pages.
+// Any other request: login, pictures, pages. A handler that needs the player checks the
+// login itself with SignedInUin().
 struct WebCall {
   ServerContext& server;
   const RecordedRequest& request;
@@ -67,6 +69,9 @@ struct WebCall {
   const FormFields& form;   // the fields of a form body
   // The value of a cookie the request carries; empty when absent.
   std::string Cookie(std::string_view name) const;
+  // The player the request's login cookies belong to, checked exactly as for a game call
+  // (and counted as a use of the session); none without a live login.
+  std::optional<std::int64_t> SignedInUin() const;
 };
 
 struct WebReply {

@@ -79,12 +79,13 @@ void GardenViewerWindow::Open(const GardenPage& page) {
     if (!cookieHeader_.isEmpty()) cookieHeader_ += "; ";
     cookieHeader_ += Bytes(cookie.name + "=" + cookie.value);
   }
-  // An empty page first: a page's first load right after the engine has started can go
-  // nowhere, and the cookie store takes cookies only once the profile's network side is
-  // up, which the empty page usually brings about. The cookies go in after it, the page
-  // once the store has them all. Should the store not have them in time (a web engine
-  // that is slow to start), the page loads all the same and loads again the moment they
-  // are in.
+  if (page.cookies.empty()) {
+    Load();
+    return;
+  }
+  // The store takes cookies on a thread of its own: the page loads once it has them all.
+  // Should they not be in within a few seconds (a web engine slow to start), the page loads
+  // all the same and loads again the moment they are in.
   QWebEngineCookieStore* store = profile_.cookieStore();
   auto waiting = std::make_shared<std::vector<QNetworkCookie>>();
   for (const Cookie& cookie : page.cookies) waiting->push_back(WebCookie(cookie));
@@ -96,28 +97,19 @@ void GardenViewerWindow::Open(const GardenPage& page) {
             // The first load, or the second when the first went out without them.
             if (wanted && waiting->empty() && loads_ <= 1) Load();
           });
-  auto blank = std::make_shared<QMetaObject::Connection>();
-  *blank = connect(view_, &QWebEngineView::loadFinished, this,
-                   [this, store, blank, cookies = page.cookies](bool) {
-                     disconnect(*blank);
-                     if (cookies.empty()) {
-                       Load();
-                       return;
-                     }
-                     QTimer::singleShot(kCookieWaitMs, this, [this] {
-                       if (loads_ == 0) Load();
-                     });
-                     for (const Cookie& cookie : cookies)
-                       store->setCookie(WebCookie(cookie), CookieOrigin(cookie));
-                   });
-  view_->load(QUrl(QStringLiteral("about:blank")));
+  QTimer::singleShot(kCookieWaitMs, this, [this] {
+    if (loads_ == 0) Load();
+  });
+  for (const Cookie& cookie : page.cookies) store->setCookie(WebCookie(cookie), CookieOrigin(cookie));
 }
 
 void GardenViewerWindow::Load() {
   ++loads_;
-  // The login goes with the start page's request itself too, in case the store is late.
+  // The login goes with the start page's request itself too, in case the store is late; and
+  // the page comes from the server, never from the memory cache of an earlier viewer.
   QWebEngineHttpRequest request{QUrl(address_)};
   if (!cookieHeader_.isEmpty()) request.setHeader("Cookie", cookieHeader_);
+  request.setHeader("Cache-Control", "no-cache");
   view_->load(request);
 }
 
@@ -140,19 +132,20 @@ GardenViewer::~GardenViewer() {
 
 QWebEngineProfile& GardenViewer::Profile() {
   if (!profile_) {
-    // A name of its own for every GardenViewer of the process: the web engine lets go of a
-    // deleted profile later, and a new profile of the same name meanwhile loads nothing.
-    static int made = 0;
-    const QString name = ++made == 1 ? QStringLiteral("floravin")
-                                     : QStringLiteral("floravin-%1").arg(made);
-    profile_ = new QWebEngineProfile(name, this);
+    // Every setting here is made before the profile has a page: each change restarts the
+    // profile's network side, which drops whatever is loading and every cookie in its store.
+    profile_ = new QWebEngineProfile(QStringLiteral("floravin"), this);
     const QString storage = QString::fromStdString((storageFolder_ / "QtWebEngine").string());
     profile_->setPersistentStoragePath(storage);
     profile_->setCachePath(storage);
     // The login lives as long as the program's own: nothing of it is written to disk.
     profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    // A fresh viewer shows the garden as it is now.
-    profile_->setHttpCacheType(QWebEngineProfile::NoCache);
+    // Held in memory only. Not NoCache: the web engine then clears the cache in the
+    // background and, once done, restarts the network side once more, at a moment of its
+    // own choosing, taking the start page's load and the login cookies with it. (A fresh
+    // viewer still shows the garden as it is now: its start page is asked for without the
+    // cache, and the local server marks its answers not to be stored.)
+    profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
   }
   return *profile_;
 }

@@ -28,7 +28,8 @@ class GardenViewerWindow : public QWidget {
   // store has taken them all (the store works on a thread of its own, so a load started at
   // once could go out without them). Should the store not take them within a few seconds,
   // the page loads without them in the store and once more when they are in. The start
-  // page's request carries the login as a Cookie header besides. Returns at once.
+  // page's request carries the login as a Cookie header besides, and asks past the cache.
+  // Returns at once.
   void Open(const GardenPage& page);
 
  protected:

@@ -14,20 +14,27 @@ RippleBanner::RippleBanner(PictureBox* banner, std::string_view timerName, int p
     : QObject(parent), banner_(banner) {
   timer_.setObjectName(QString::fromUtf8(timerName.data(), static_cast<qsizetype>(timerName.size())));
   timer_.setInterval(periodMs);
-  connect(&timer_, &QTimer::timeout, this, [this] { RippleFrame(engine_, *this); });
+  connect(&timer_, &QTimer::timeout, this, [this] {
+    if (!RippleFrame(engine_, *this)) timer_.stop();
+  });
   connect(banner_, &PictureBox::mouseMoved, this, [this](int x, int y) {
     // The picture sits in the middle of the box; drops go by picture coordinates.
     const PixelImage& frame = engine_.Frame();
     RippleDrop(engine_, x - (banner_->width() - frame.width) / 2,
                y - (banner_->height() - frame.height) / 2);
+    Wake();
   });
   banner_->installEventFilter(this);
-  timer_.start();
 }
 
 void RippleBanner::Prepare(const std::filesystem::path& bitmapFile) {
   PrepareRipple(engine_, bitmapFile);
   banner_->update();
+  Wake();
+}
+
+void RippleBanner::Wake() {
+  if (!timer_.isActive() && RippleWantsFrames(engine_)) timer_.start();
 }
 
 bool RippleBanner::Showing() const {
@@ -43,7 +50,21 @@ bool RippleBanner::Showing() const {
 void RippleBanner::Draw(const PixelImage&) { banner_->update(); }
 
 bool RippleBanner::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == banner_ && event->type() == QEvent::Paint && engine_.HasImage()) {
+  const QEvent::Type type = event->type();
+  if (watched != banner_) {
+    // The banner's window shown again, uncovered or restored (its backing store may be
+    // put back on screen without a paint of the box).
+    if (type == QEvent::Expose || type == QEvent::Show || type == QEvent::WindowStateChange)
+      Wake();
+    return QObject::eventFilter(watched, event);
+  }
+  // Shown or painted: a wave that waited goes on.
+  if (type == QEvent::Show || type == QEvent::Paint) Wake();
+  if (type == QEvent::Show) {
+    // The window exists now; its expose events come to its QWindow.
+    if (QWindow* handle = banner_->window()->windowHandle()) handle->installEventFilter(this);
+  }
+  if (type == QEvent::Paint && engine_.HasImage()) {
     PaintFrame();
     return true;
   }

@@ -13,8 +13,10 @@
 namespace floravin {
 
 // The water ripple on a banner picture box: the box's own WaterEngine, the frame timer that
-// asks it for a frame every tick (named like the window's timer control, running from the
-// moment the banner exists) and a drop for every mouse movement over the box. The frames are
+// asks it for a frame every tick (named like the window's timer control) and a drop for
+// every mouse movement over the box. The timer runs only while there is a frame to show and
+// the box can be seen; a drop, or the box coming into view (shown, painted), starts it
+// again. The frames are
 // painted over the box's own picture; until a picture is prepared (or when it could not be
 // loaded) the box shows its plain picture. GUI thread only.
 class RippleBanner : public QObject, private RippleCanvas {
@@ -36,6 +38,8 @@ class RippleBanner : public QObject, private RippleCanvas {
   bool Showing() const override;
   void Draw(const PixelImage& frame) override;
   void PaintFrame();
+  // Starts the frame timer when the engine has a frame to show.
+  void Wake();
 
   PictureBox* banner_;
   QTimer timer_;

@@ -13,9 +13,12 @@ void PrepareRipple(WaterEngine& engine, const std::filesystem::path& bitmapFile)
   engine.WaterInit(LoadBitmapFile(bitmapFile).value_or(PixelImage{}));
 }
 
-void RippleFrame(WaterEngine& engine, RippleCanvas& banner) {
-  if (!banner.Showing()) return;
+bool RippleWantsFrames(const WaterEngine& engine) { return engine.WantsFrame(); }
+
+bool RippleFrame(WaterEngine& engine, RippleCanvas& banner) {
+  if (!banner.Showing()) return false;
   engine.WaterTimer(banner);
+  return engine.WantsFrame();
 }
 
 void RippleDrop(WaterEngine& engine, int x, int y) {

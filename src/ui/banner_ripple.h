@@ -8,8 +8,10 @@
 
 // The ripple of the two banners: the login window's 显示_顶部Logo with its frame timer
 // 时钟1 and the main window's 显示_顶部广告 with 时钟_特效时钟. Each banner has a
-// WaterEngine of its own; its timer asks for a frame every tick and every mouse movement
-// over it drops a ripple. All of it on the GUI thread.
+// WaterEngine of its own; every mouse movement over it drops a ripple, and its timer asks
+// for a frame every tick while there is something new to show and the banner can be seen
+// (it stops otherwise, and starts again at a drop or when the banner comes into view).
+// All of it on the GUI thread.
 namespace floravin {
 
 inline constexpr std::string_view kLoginRippleTimer = "时钟1";
@@ -27,9 +29,14 @@ int RippleTimerPeriod(const WindowLayout& layout, std::string_view timer);
 // picture.
 void PrepareRipple(WaterEngine& engine, const std::filesystem::path& bitmapFile);
 
+// Whether the banner's frame timer has work: the wave moves, or the prepared picture is
+// still to be drawn.
+bool RippleWantsFrames(const WaterEngine& engine);
+
 // A tick of the banner's frame timer: the next frame, but no work at all while nothing of
-// the banner can be seen (the timer goes on ticking).
-void RippleFrame(WaterEngine& engine, RippleCanvas& banner);
+// the banner can be seen. Returns whether the timer should go on ticking: false once the
+// wave is still and drawn, and false while the banner cannot be seen (the wave then waits).
+bool RippleFrame(WaterEngine& engine, RippleCanvas& banner);
 
 // The mouse moved over the banner to x, y (banner coordinates): a drop there.
 void RippleDrop(WaterEngine& engine, int x, int y);

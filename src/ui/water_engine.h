@@ -49,6 +49,9 @@ class WaterEngine {
   bool HasImage() const { return !image_.Empty(); }
   // Whether the surface is flat and frames cost nothing.
   bool Still() const { return still_; }
+  // Whether the next frame would show something new: the surface moves, or the picture
+  // has not been drawn since it was prepared.
+  bool WantsFrame() const { return HasImage() && (!still_ || drawPending_); }
   // The frame last drawn (the picture itself while the surface is still).
   const PixelImage& Frame() const { return frame_; }
   // How many times the wave has been moved on since the engine was made.

@@ -15,6 +15,7 @@
 #include "net/cookie_jar.h"
 #include "net/game_call.h"
 #include "net/http_client.h"
+#include "support/garden_world.h"
 #include "support/local_server.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
@@ -65,6 +66,23 @@ class GardenViewerTest : public ::testing::Test {
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (widget->objectName() == QStringLiteral("花园窗口")) ++count;
     return count;
+  }
+  // The program's own login of 10001, through its HTTP client.
+  void SignInAsTheProgramDoes() {
+    HttpRequest(server.BaseUrl() + std::string(kVerifyPicturePath));
+    WindowState loginWindow;
+    const LoginRequestContext context{loginWindow, dialogs, server.BaseUrl(), [] {}};
+    ASSERT_EQ(LoginRequest(context, "10001", "rose123", "ABCD"), LoginResult::kSignedIn);
+  }
+  // The text the viewer's page shows now (as the engine renders it, scripts run).
+  QString PageText() {
+    std::optional<QString> text;
+    viewer->Window()->View()->page()->toPlainText([&](const QString& t) { text = t; });
+    if (!WaitFor([&] { return text.has_value(); })) return {};
+    return *text;
+  }
+  bool WaitForPageText(const QString& part) {
+    return WaitFor([&] { return viewer->Window() && PageText().contains(part); }, kPageWaitMs);
   }
   bool WaitForPageRequests(std::size_t count) {
     return WaitFor([&] { return server.requests().CountTo("/") >= count; }, kPageWaitMs);
@@ -122,11 +140,7 @@ std::vector<std::string> CookiePairs(const server::RecordedRequest& request) {
 }
 
 TEST_F(GardenViewerTest, ThePageOpensSignedInWithTheProgramsLogin) {
-  // The program's own login, through its HTTP client.
-  HttpRequest(server.BaseUrl() + std::string(kVerifyPicturePath));
-  WindowState loginWindow;
-  const LoginRequestContext context{loginWindow, dialogs, server.BaseUrl(), [] {}};
-  ASSERT_EQ(LoginRequest(context, "10001", "rose123", "ABCD"), LoginResult::kSignedIn);
+  ASSERT_NO_FATAL_FAILURE(SignInAsTheProgramDoes());
   // What the client itself now sends with a game call.
   GameCall(ServiceAddresses::AllAt(server.BaseUrl()), "rosary0909_get_init_first_self",
            "uin=10001");
@@ -152,6 +166,67 @@ TEST_F(GardenViewerTest, ThePageOpensSignedInWithTheProgramsLogin) {
   const std::vector<std::string> sent = *signedIn();
   EXPECT_NE(std::find(sent.begin(), sent.end(), *skey), sent.end());
   EXPECT_LE(server.requests().CountTo("/"), 2u);
+}
+
+// The local server's page in the viewer: the garden of the player the program signed in,
+// drawn by the page's script, its times counting down and its figures following the world.
+TEST_F(GardenViewerTest, TheViewerShowsTheSignedInPlayersGardenLiveFromTheLocalServer) {
+  test::GardenWorld garden(server);
+  garden.Player(10001, "<b>玫瑰</b>园丁", 1234);
+  garden.Sow(10001, 1, 216, garden.MinutesAgo(100));  // 牵牛花, ripe in 8 hours 20 minutes
+  garden.SetNeed(10001, 1, server::Need::kPests);
+  garden.Ripe(10001, 2, 550);  // 四季红玫瑰
+  ASSERT_NO_FATAL_FAILURE(SignInAsTheProgramDoes());
+
+  MakeViewer(server.BaseUrl());
+  PressEnterGarden();
+  ASSERT_TRUE(WaitForPageText("牵牛花")) << PageText().toStdString();
+  const QString text = PageText();
+  for (const char* part : {"<b>玫瑰</b>园丁的花园", "号码 10001", "金币", "1234", "经验", "魅力",
+                           "1号地", "牵牛花", "小芽", "有虫", "距成熟 8小时", "2号地", "四季红玫瑰",
+                           "成熟", "可以摘取", "收成 40 / 40", "12号水地", "水地"}) {
+    EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << " in\n" << text.toStdString();
+  }
+  EXPECT_FALSE(text.contains(QStringLiteral("您还没有登录")));
+
+  // The countdown runs in the page.
+  const auto countdown = [&] {
+    const QString now = PageText();
+    const qsizetype at = now.indexOf(QStringLiteral("距成熟"));
+    return at < 0 ? QString() : now.mid(at, now.indexOf('\n', at) - at);
+  };
+  const QString first = countdown();
+  EXPECT_TRUE(WaitFor([&] { return countdown() != first; }, 5000)) << first.toStdString();
+
+  // The figures follow the world without a reload.
+  const std::size_t pageLoads = server.requests().CountTo("/");
+  garden.EditPlayer(10001, [](server::Account& account) { account.rosemoney = 98765; });
+  EXPECT_TRUE(WaitForPageText(QStringLiteral("98765")));
+  EXPECT_EQ(server.requests().CountTo("/"), pageLoads);
+  EXPECT_GE(server.requests().CountTo("/garden.json"), 1u);
+}
+
+// Viewers made one after another in one process, each opened the moment its web profile is
+// new and each window again after a close: every one shows the page signed in. (A profile
+// whose web engine restarts its network side in the background, after the page has begun to
+// load, drops that load or the login cookies: the page never comes, or comes signed out.)
+TEST_F(GardenViewerTest, ViewersMadeOneAfterAnotherAllOpenTheirPageSignedIn) {
+  test::GardenWorld garden(server);
+  garden.Player(10001, "花匠");
+  ASSERT_NO_FATAL_FAILURE(SignInAsTheProgramDoes());
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    viewer = std::make_unique<GardenViewer>(ServiceAddresses::AllAt(server.BaseUrl()),
+                                            folder.Path(), log);
+    for (int window = 1; window <= 2; ++window) {
+      SCOPED_TRACE(window);
+      viewer->OpenGardenViewer();
+      ASSERT_TRUE(WaitForPageText(QStringLiteral("花匠的花园"))) << PageText().toStdString();
+      viewer->Window()->close();
+      ASSERT_TRUE(WaitFor([&] { return Viewers() == 0; }));
+    }
+  }
+  EXPECT_EQ(log.Text(), "") << "no page failed";
 }
 
 TEST_F(GardenViewerTest, APageThatCannotLoadLeavesABlankViewAndOneLogLine) {

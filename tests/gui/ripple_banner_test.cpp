@@ -72,7 +72,6 @@ TEST_F(RippleBannerTest, MovingTheMouseOverABannerRipplesItsPictureNearThePointe
     ASSERT_NE(banner.box, nullptr);
     EXPECT_EQ(banner.ripple->FrameTimer().objectName(), Q(banner.timer));
     EXPECT_EQ(banner.ripple->FrameTimer().interval(), 10);
-    EXPECT_TRUE(banner.ripple->FrameTimer().isActive());
 
     banner.window->show();
     ASSERT_TRUE(WaitFor([&] { return banner.window->windowHandle()->isExposed(); }));
@@ -104,7 +103,31 @@ TEST_F(RippleBannerTest, MovingTheMouseOverABannerRipplesItsPictureNearThePointe
   }
 }
 
-// While nothing of a banner can be seen its wave waits: no step, no drawing.
+// The frame timer runs only while there is a frame to show: it draws the prepared picture
+// and stops, runs from a drop until the wave has died down, and stops again.
+TEST_F(RippleBannerTest, TheFrameTimerRunsOnlyWhileAWaveMoves) {
+  for (const Banner& banner : Banners()) {
+    SCOPED_TRACE(banner.what);
+    const QTimer& timer = banner.ripple->FrameTimer();
+    banner.window->show();
+    ASSERT_TRUE(WaitFor([&] { return banner.window->windowHandle()->isExposed(); }));
+    EXPECT_TRUE(WaitFor([&] { return !timer.isActive(); })) << "the picture drawn, then still";
+    const auto steps = banner.ripple->Engine().StepsTaken();
+
+    QTest::mouseMove(banner.box, QPoint(150, banner.box->height() / 2));
+    EXPECT_TRUE(timer.isActive()) << "a drop starts it";
+    ASSERT_TRUE(WaitFor([&] { return banner.ripple->Engine().Still(); }, 30000));
+    EXPECT_TRUE(WaitFor([&] { return !timer.isActive(); })) << "stopped once the wave is gone";
+    const auto stepsOfTheWave = banner.ripple->Engine().StepsTaken() - steps;
+    EXPECT_GT(stepsOfTheWave, 10u);
+    QTest::qWait(100);
+    EXPECT_EQ(banner.ripple->Engine().StepsTaken() - steps, stepsOfTheWave);
+    banner.window->hide();
+  }
+}
+
+// While nothing of a banner can be seen its wave waits: no step, no drawing, no timer; it
+// goes on when the banner is back in view.
 TEST_F(RippleBannerTest, AHiddenOrMinimisedBannerTakesNoStep) {
   const Banner banner = Banners()[1];
   const std::vector<std::pair<const char*, std::function<void()>>> ways = {
@@ -122,9 +145,12 @@ TEST_F(RippleBannerTest, AHiddenOrMinimisedBannerTakesNoStep) {
     QTest::qWait(100);
     EXPECT_EQ(banner.ripple->Engine().StepsTaken(), steps);
     EXPECT_FALSE(banner.ripple->Engine().Still()) << "the drop itself is kept";
+    EXPECT_FALSE(banner.ripple->FrameTimer().isActive());
+
+    banner.window->showNormal();
+    EXPECT_TRUE(WaitFor([&] { return banner.ripple->Engine().StepsTaken() > steps; }, 3000))
+        << "the wave goes on in view";
   }
-  banner.window->showNormal();
-  EXPECT_TRUE(WaitFor([&] { return banner.ripple->Engine().StepsTaken() > 0; }, 3000));
 }
 
 }  // namespace

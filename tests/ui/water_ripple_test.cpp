@@ -91,14 +91,21 @@ TEST(WaterRipple, AStillOrUnseenSurfaceCostsNothing) {
   engine.WaterInit(Pattern());
   RecordingCanvas canvas;
 
-  // Prepared: one frame shows the picture, then nothing more happens.
+  // Prepared: one frame shows the picture, then nothing more happens, and the timer is
+  // told to stop.
+  EXPECT_TRUE(RippleWantsFrames(engine));
+  EXPECT_FALSE(RippleFrame(engine, canvas));
+  EXPECT_FALSE(RippleWantsFrames(engine));
   for (int i = 0; i < 100; ++i) RippleFrame(engine, canvas);
   EXPECT_EQ(canvas.draws, 1);
   EXPECT_EQ(engine.StepsTaken(), 0u);
 
-  // Hidden, covered or minimised: no step and no drawing, the wave waits.
+  // Hidden, covered or minimised: no step and no drawing, the wave waits, and the timer is
+  // told to stop although the wave still wants frames.
   RippleDrop(engine, 50, 30);
   canvas.showing = false;
+  EXPECT_FALSE(RippleFrame(engine, canvas));
+  EXPECT_TRUE(RippleWantsFrames(engine));
   for (int i = 0; i < 100; ++i) RippleFrame(engine, canvas);
   EXPECT_EQ(canvas.draws, 1);
   EXPECT_EQ(engine.StepsTaken(), 0u);
@@ -114,10 +121,15 @@ TEST(WaterRipple, AStillOrUnseenSurfaceCostsNothing) {
   EXPECT_EQ(engine.StepsTaken(), steps);
   EXPECT_EQ(canvas.draws, draws);
 
-  // A new drop wakes it.
+  // A new drop wakes it; frames are wanted until the wave has died down.
   RippleDrop(engine, 600, 20);
-  RippleFrame(engine, canvas);
+  EXPECT_TRUE(RippleWantsFrames(engine));
+  EXPECT_TRUE(RippleFrame(engine, canvas));
   EXPECT_EQ(engine.StepsTaken(), steps + 1);
+  int moreFrames = 1;
+  while (RippleFrame(engine, canvas) && moreFrames < 3000) ++moreFrames;
+  EXPECT_TRUE(engine.Still()) << "the last frame wanted is the plain picture";
+  EXPECT_FALSE(RippleWantsFrames(engine));
 }
 
 TEST(WaterRipple, WithoutAPictureNothingIsDrawn) {
