@@ -10,6 +10,7 @@
 
 #include "gui/activity_log_view.h"
 #include "gui/ripple_banner.h"
+#include "gui/statistics_window.h"
 #include "ui/banner_ripple.h"
 #include "ui/main_window_actions.h"
 #include "ui/main_window_layout.h"
@@ -62,6 +63,26 @@ MainWindow::MainWindow(WindowState& state, ActivityLog& log, UserDialogs& dialog
 
   binder_->On(kClearLogButton, ControlEvent::Clicked, [this](const ControlInput&) { ClearLog(); });
   binder_->On(kHideButton, ControlEvent::Clicked, [this](const ControlInput&) { HideToTray(); });
+  binder_->On(kStatisticsButton, ControlEvent::Clicked,
+              [this](const ControlInput&) { ShowStatistics(); });
+}
+
+void MainWindow::SetStatisticsFile(std::filesystem::path file, const Clock& clock) {
+  statisticsFile_ = std::move(file);
+  statisticsClock_ = &clock;
+}
+
+void MainWindow::ShowStatistics() {
+  if (!statisticsClock_) return;
+  if (!statistics_) {
+    statistics_ = new StatisticsWindow(statisticsFile_, *statisticsClock_, this);
+    statistics_->setAttribute(Qt::WA_DeleteOnClose);
+  } else {
+    statistics_->Refresh();
+  }
+  statistics_->show();
+  statistics_->raise();
+  statistics_->activateWindow();
 }
 
 MainWindow::~MainWindow() {
