@@ -281,9 +281,9 @@ void AddSettingsPage(LayoutBuilder& b, const std::string& page) {
 // What each shop plant earns, sortable by any column, and the automatic seed choice.
 void AddCropStrategyPage(LayoutBuilder& b, const std::string& page) {
   b.Report(std::string(kCropTable), page, {2, 21, 689, 250}, CropTableColumns());
-  b.Label("策略_说明1", page, {8, 275, 34, 20}, "排序:");
+  b.Label("策略_说明1", page, {8, 275, 40, 20}, "排序:");
   auto& sort =
-      b.Add(std::string(kCropSortChoice), K::ComboBox, page, {42, 274, 90, kComboHeight});
+      b.Add(std::string(kCropSortChoice), K::ComboBox, page, {50, 274, 90, kComboHeight});
   for (const std::string& column : CropTableColumns()) sort.items.push_back({column, 0});
   sort.index = kDefaultCropSortColumn;
   b.Check(std::string(kAutoCropChoiceBox), page, 150, 76, "自动选种", false).geometry.top = 275;

@@ -129,7 +129,7 @@ TEST_F(AutoCropChoiceTest, GardenWorkIsCountedInTheRunStatistics) {
   EXPECT_EQ(totals.sales, 2);  // each crop sold right after
   EXPECT_EQ(totals.saleUnits, 24);
   EXPECT_EQ(totals.saleGold, 520);
-  EXPECT_EQ(totals.care, 1) << testing::PrintToString(LogMessages());
+  EXPECT_EQ(totals.care, 1) << ::testing::PrintToString(LogMessages());
 }
 
 }  // namespace

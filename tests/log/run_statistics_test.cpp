@@ -32,7 +32,7 @@ class RunStatisticsTest : public ::testing::Test {
     return stats;
   }
 
-  test::TempFolder folder_;
+  testing::TempFolder folder_;
   std::filesystem::path path_ = folder_.Path() / "statistics.sqlite";
   ManualClock clock_;
 };
