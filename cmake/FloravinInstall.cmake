@@ -22,9 +22,11 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/man/floravin.1
               ${PROJECT_SOURCE_DIR}/packaging/man/floravin-server.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# User units live under the prefix's lib/systemd/user (/usr/lib/systemd/user in the package).
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/floravin@.service
-        DESTINATION ${CMAKE_INSTALL_PREFIX}/lib/systemd/user)
+# User units live under the prefix's lib/systemd/user (/usr/lib/systemd/user in the package);
+# the unit names the program where it is installed.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/floravin@.service.in
+               ${CMAKE_BINARY_DIR}/floravin@.service @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/floravin@.service DESTINATION lib/systemd/user)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
@@ -38,7 +40,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "gardens, tracks plots until they ripen, sells and buys, with a live activity log,\n"
     "running totals, a crop strategy table and run statistics. It brings its own local\n"
     "game server, floravin-server.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# scripts/package configures with CMAKE_INSTALL_PREFIX=/usr, so the unit names /usr/bin.
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
