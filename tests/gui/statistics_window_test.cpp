@@ -28,8 +28,8 @@ namespace {
 using namespace std::chrono_literals;
 
 std::vector<QChartView*> ChartViews(QWidget* window) {
-  return std::vector<QChartView*>(window->findChildren<QChartView*>().begin(),
-                                  window->findChildren<QChartView*>().end());
+  const QList<QChartView*> views = window->findChildren<QChartView*>();
+  return std::vector<QChartView*>(views.begin(), views.end());
 }
 
 TEST(StatisticsWindowTest, ShowsTheLastRunsSeriesAndTotals) {
