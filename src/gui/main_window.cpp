@@ -88,6 +88,8 @@ void MainWindow::SetStatisticsFile(std::filesystem::path file, const Clock& cloc
   statisticsClock_ = &clock;
 }
 
+StatisticsWindow* MainWindow::Statistics() const { return statistics_.data(); }
+
 void MainWindow::ShowStatistics() {
   if (!statisticsClock_) return;
   if (!statistics_) {

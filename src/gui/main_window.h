@@ -55,7 +55,7 @@ class MainWindow : public QWidget {
   // button does nothing.
   void SetStatisticsFile(std::filesystem::path file, const Clock& clock);
   void ShowStatistics();
-  StatisticsWindow* Statistics() const { return statistics_; }
+  StatisticsWindow* Statistics() const;
 
   // What ends the program once the user confirmed the exit; QCoreApplication::quit unless
   // set otherwise.

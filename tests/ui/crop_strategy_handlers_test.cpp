@@ -10,6 +10,7 @@
 #include "base/main_window_controls.h"
 #include "gamedata/crop_strategy_view.h"
 #include "gamedata/plant_shop_list.h"
+#include "settings/settings_file.h"
 #include "support/recording_program.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
@@ -47,8 +48,12 @@ TEST_F(CropStrategyHandlersTest, TheTableFollowsThePageTheSortAndTheInterval) {
   // Level 1 and 100 gold: 蒲公英 is the best for gold, 牵牛花 for experience.
   for (int row = 0; row < 21; ++row) {
     const std::string mark = window.Cell(kCropTable, row, 11);
-    if (window.Cell(kCropTable, row, 0) == "217") EXPECT_EQ(mark, "★金币");
-    if (window.Cell(kCropTable, row, 0) == "216") EXPECT_EQ(mark, "★经验");
+    if (window.Cell(kCropTable, row, 0) == "217") {
+      EXPECT_EQ(mark, "★金币");
+    }
+    if (window.Cell(kCropTable, row, 0) == "216") {
+      EXPECT_EQ(mark, "★经验");
+    }
   }
 
   window.SetIndex(kCropSortChoice, 9);  // 经验/时
