@@ -370,7 +370,7 @@ TEST(MainWindowLayout, InitialStateWithoutSettingsFile) {
     (state.Checked(c.name) ? ticked : clear)++;
   }
   EXPECT_EQ(ticked, 13);
-  EXPECT_EQ(clear, 7);
+  EXPECT_EQ(clear, 8);  // with 自动选种, off unless ticked
   EXPECT_EQ(state.Text("时间_好友间隔"), "300");
   EXPECT_EQ(state.Text("时间_个人间隔"), "20");
   EXPECT_EQ(state.Text("时间_列表间隔"), "1440");
