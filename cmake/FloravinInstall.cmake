@@ -27,7 +27,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/man/floravin.1
 configure_file(${PROJECT_SOURCE_DIR}/packaging/floravin@.service.in
                ${CMAKE_BINARY_DIR}/floravin@.service @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/floravin@.service DESTINATION lib/systemd/user)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/floravin)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME floravin)
