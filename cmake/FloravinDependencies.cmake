@@ -20,7 +20,7 @@ endif()
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
-find_package(Qt6 REQUIRED COMPONENTS Widgets WebEngineWidgets Test)
+find_package(Qt6 REQUIRED COMPONENTS Widgets WebEngineWidgets Charts Test)
 
 # RapidJSON is header-only; Debian's package config names no target we rely on.
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/reader.h REQUIRED)

@@ -74,6 +74,7 @@ ParsedCommandLine ReadArguments(const std::vector<std::string>& args, bool lenie
   const std::map<std::string, bool*, std::less<>> flags = {
       {"--help", &o.help}, {"-h", &o.help},   {"--headless", &o.headless},
       {"--demo", &o.demo}, {"--idle", &o.idle},     {"--trace", &o.trace},
+      {"--stats", &o.stats},
   };
 
   // Records the first problem; true when reading stops there.
@@ -163,6 +164,9 @@ Where it talks to:
   --trace              write a diagnostic trace for fault reports (server answers the
                        program could not use) to floravin-trace.log in the data folder;
                        also switched on by 跟踪=真 in section [诊断] of the settings file
+  --stats              show the run statistics kept in the data folder (gold and experience
+                       over time, harvests and steals per hour, the totals) and nothing
+                       else; with --headless they are printed instead
   --help               show this text
 
   In the window mode --number, --password and --code fill in the login boxes.

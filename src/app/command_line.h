@@ -14,6 +14,7 @@ struct ProgramOptions {
   bool demo = false;  // the built-in server with a demo account, signed in without typing
   bool idle = false;  // headless: sign in and start up, but do not start work
   bool trace = false;  // write the diagnostic trace file in the data folder
+  bool stats = false;  // the run statistics: printed (headless) or shown, then the end
   std::optional<std::string> home;         // data folder
   std::optional<std::string> server;       // every service address
   std::optional<std::string> loginServer;  // the web login only

@@ -34,6 +34,9 @@
 #include "gui/program_font.h"
 #include "gui/qt_shell_opener.h"
 #include "gui/qt_user_dialogs.h"
+#include "gui/statistics_window.h"
+#include "log/run_statistics.h"
+#include "app/data_folder.h"
 
 namespace floravin {
 namespace {
@@ -185,12 +188,18 @@ class WindowedProgram {
  private:
   void OpenMainWindow() {
     if (signedIn_.exchange(true) || program_.Ending()) return;
-    host_ = std::make_unique<SessionHost>(SystemClock::Instance(), dialogs_, program_, tasks_,
-                                          *setup_.settings, setup_.addresses,
-                                          SessionAutomation{ProgramWorkSteps(), &power_, nullptr});
+    const auto statsFile = FileInFolder(setup_.folder, kRunStatisticsFileName);
+    std::string statsError;
+    stats_ = RunStatistics::Open(statsFile, SystemClock::Instance(),
+                                 RunStatistics::Mode::kRecord, &statsError);
+    host_ = std::make_unique<SessionHost>(
+        SystemClock::Instance(), dialogs_, program_, tasks_, *setup_.settings, setup_.addresses,
+        SessionAutomation{ProgramWorkSteps(), &power_, nullptr, stats_.get()});
+    if (!stats_) host_->log().LogActivity(statsError + " (本次运行不记统计)");
     failures_.Attach(&host_->log());
     mainWindow_ = std::make_unique<MainWindow>(host_->window(), host_->log(), dialogs_, shell_);
     mainWindow_->SetProgramIcon(icon_);
+    mainWindow_->SetStatisticsFile(statsFile, SystemClock::Instance());
     mainWindow_->SetEndProgram([this] { program_.EndProgram(0); });
     mainWindow_->Binder().OnAny([this](const ControlInput& input) { host_->Dispatch(input); });
     program_.SetMainWindow(mainWindow_.get());
@@ -224,6 +233,8 @@ class WindowedProgram {
   std::atomic<bool> signedIn_{false};
   LoginCloseWatch loginWatch_;
   LogindPowerControl power_;
+  // The run's statistics; outlives the session and its tasks.
+  std::unique_ptr<RunStatistics> stats_;
   std::unique_ptr<SessionHost> host_;
   TaskFailureLog failures_{std::cerr};
   // Declared after everything its tasks use, so it is joined before those go.
@@ -234,12 +245,27 @@ class WindowedProgram {
   std::unique_ptr<GardenViewer> viewer_;
 };
 
+// floravin --stats: the statistics window of the data folder, alone.
+int ShowStatisticsOnly(const ProgramOptions& options) {
+  const auto folder = ResolveDataFolder(options.home);
+  if (!folder) {
+    std::cerr << "floravin: 找不到数据文件夹 (请用 --home DIR 给出)" << std::endl;
+    return 2;
+  }
+  StatisticsWindow window(FileInFolder(*folder, kRunStatisticsFileName),
+                          SystemClock::Instance());
+  window.show();
+  return QApplication::exec();
+}
+
 }  // namespace
 
 int RunWithWindows(const ProgramOptions& options, const WindowedEnvironment& environment) {
   ApplyProgramFont();
   const QIcon icon = ProgramIcon();
   QApplication::setWindowIcon(icon);
+
+  if (options.stats) return ShowStatisticsOnly(options);
 
   std::string error;
   auto setup = SetUpProgram(options, environment.startServer, error);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <istream>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,7 @@
 #include "login/login_controller.h"
 #include "login/login_window_layout.h"
 #include "login/password_store.h"
+#include "log/run_statistics.h"
 #include "settings/atomic_file.h"
 #include "settings/window_settings.h"
 #include "text/text_ops.h"
@@ -133,7 +135,36 @@ std::string_view PictureExtension(std::string_view bytes) {
 
 }  // namespace
 
+namespace {
+
+int PrintRunStatistics(const ProgramOptions& options, HeadlessEnvironment& env) {
+  const auto folder = ResolveDataFolder(options.home, env.environment);
+  if (!folder) {
+    env.err << "floravin: 找不到数据文件夹 (请用 --home DIR 给出)" << std::endl;
+    return 2;
+  }
+  const auto path = FileInFolder(*folder, kRunStatisticsFileName);
+  if (!std::filesystem::exists(path)) {
+    env.err << "floravin: 还没有统计数据: " << path.string() << std::endl;
+    return 1;
+  }
+  std::string error;
+  const Clock& clock = env.clock ? *env.clock : SystemClock::Instance();
+  const auto stats = RunStatistics::Open(path, clock, RunStatistics::Mode::kRead, &error);
+  if (!stats) {
+    env.err << "floravin: " << error << std::endl;
+    return 1;
+  }
+  const auto last = stats->LastRun();
+  const auto lastRun = last ? stats->Minutes(*last) : std::vector<StatsMinute>{};
+  env.out << StatisticsReport(lastRun, stats->Minutes()) << std::flush;
+  return 0;
+}
+
+}  // namespace
+
 int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
+  if (options.stats) return PrintRunStatistics(options, env);
   std::string error;
   auto setup = SetUpProgram(options, env.startServer, error, env.environment);
   if (!setup) {
@@ -154,6 +185,12 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
   WindowState loginWindow;
   FillInitialState(LoginWindowLayout(), loginWindow);
   LogindPowerControl power;
+  // The run's statistics; a file that cannot be opened costs only them.
+  std::string statsError;
+  const auto stats =
+      RunStatistics::Open(FileInFolder(setup->folder, kRunStatisticsFileName), clock,
+                          RunStatistics::Mode::kRecord, &statsError);
+  if (!stats) env.err << "floravin: " << statsError << " (本次运行不记统计)" << std::endl;
   std::unique_ptr<SessionHost> host;
   std::unique_ptr<LogPrinter> printer;
   TaskFailureLog failures(env.err);
@@ -245,7 +282,7 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
 
   host = std::make_unique<SessionHost>(clock, dialogs, program, lanes, *setup->settings,
                                        setup->addresses,
-                                       SessionAutomation{ProgramWorkSteps(), &power, nullptr});
+                                       SessionAutomation{ProgramWorkSteps(), &power, nullptr, stats.get()});
   failures.Attach(&host->log());
   printer = std::make_unique<LogPrinter>(host->log(), env.out, env.err);
   Session& session = host->session();

@@ -48,7 +48,10 @@ struct HeadlessEnvironment {
 // --run-for seconds (or until stopped, or until the program ends itself). Every log line
 // goes to `out` as it is written; every message box to `err`; questions take their
 // default answer. Returns the exit code: 0 done, 1 login refused or the program ended on an
-// error, 2 a setup problem.
+// error, 2 a setup problem. Each run's statistics are kept in the data folder
+// (log/run_statistics.h).
+// With --stats it only prints the run statistics of the data folder (StatisticsReport) to
+// `out`: 0, or 1 when there are none or they cannot be read.
 int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& environment);
 
 }  // namespace floravin

@@ -24,5 +24,6 @@ inline constexpr std::string_view kStartTimeLabel = "显示_启动时间";
 // The tab pages of kMainTabs, by index.
 inline constexpr int kBasicPage = 0;
 inline constexpr int kFriendPage = 1;
+inline constexpr int kCropStrategyPage = 5;
 
 }  // namespace floravin

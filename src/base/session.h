@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "base/game_records.h"
 #include "base/program_control.h"
+#include "base/run_events.h"
 #include "base/service_addresses.h"
 #include "base/task_lanes.h"
 #include "base/user_dialogs.h"
@@ -15,7 +16,7 @@ class SettingsFile;
 
 // What the game work of one signed-in run reaches: the main window's state, the game records
 // it shows, the log, the boxes, the lanes work runs on, the settings file, the service
-// addresses, the clock, and the program itself. The front end (window or headless) owns the
+// addresses, the clock, the program itself, and the run's statistics. The front end (window or headless) owns the
 // pieces and outlives every task that uses them.
 struct Session {
   const Clock& clock;
@@ -27,6 +28,12 @@ struct Session {
   TaskLanes& lanes;
   SettingsFile& settings;
   ServiceAddresses addresses;
+  // Where the run's statistics go; null: nowhere.
+  RunEvents* events = nullptr;
+
+  void Count(RunEvent event, std::int64_t units, std::int64_t gold) const {
+    if (events) events->Count(event, units, gold);
+  }
 };
 
 }  // namespace floravin

@@ -6,6 +6,7 @@
 #include "gamedata/plant_catalogue.h"
 #include "log/activity_log.h"
 #include "net/game_call.h"
+#include "text/text_ops.h"
 
 namespace floravin {
 
@@ -23,6 +24,7 @@ bool SellGoods(Session& session, std::string_view plantNumber, std::string_view 
   const GameAnswer answer = GameCall(session.addresses, "rosary0907_sale_vegetable", fields);
 
   if (answer.Succeeded()) {
+    session.Count(RunEvent::kSale, *units, TextToInt(answer.Field("rosemoneyadd")));
     line += " " + unitsText + " 件,获得 " + answer.Field("rosemoneyadd") + " 金币";
     session.log.LogActivity(line);
     return true;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "gamedata/crop_strategy_view.h"
 #include "gamedata/profile_records.h"
 #include "gamedata/rose_sending.h"
 #include "log/activity_log.h"
@@ -87,6 +88,13 @@ void LoadProfile(Session& session) {
   session.records.profile.Change(
       [&read](PlayerProfile& profile) { MergeProfile(profile, read.figures); },
       [&window](const PlayerProfile& profile) { ShowProfile(window, profile); });
+  const PlayerProfile figures = session.records.profile.Get();
+  if (session.events) {
+    session.events->Figures(figures.gold.value_or(0), figures.experience.value_or(0),
+                            figures.charm.value_or(0));
+  }
+  // The crop figures depend on the level and gold just read.
+  ShowCropStrategy(window, session.records);
 }
 
 }  // namespace floravin

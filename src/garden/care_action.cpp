@@ -40,6 +40,7 @@ void CarePlot(Session& session, const GardenOwner& owner, std::int64_t plotNo, C
   }
   const std::string experience = answer.Field("addexperice");
   AddToCounter(session.window, StatusCounter::kExperience, TextToInt(experience));
+  session.Count(RunEvent::kCare, 1, 0);
   session.log.LogActivity("帮好友 " + whose + " 增加: " + experience + " 经验!");
 }
 

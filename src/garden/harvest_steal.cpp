@@ -36,6 +36,7 @@ void Steal(Session& session, const GardenOwner& owner, std::int64_t plotNo,
   AddToCounter(session.window, StatusCounter::kStealCount, TextToInt(count));
   AddToCounter(session.window, StatusCounter::kStealValue, value);
   AddToCounter(session.window, StatusCounter::kIncome, value);
+  session.Count(RunEvent::kSteal, TextToInt(count), value);
   session.log.LogActivity(FriendPlot(owner, plotNo) + "的 " + LookupPlant(plant) +
                           " 数量: " + count);
   SellCrop(session, plant, count);
@@ -53,6 +54,7 @@ void Harvest(Session& session, std::int64_t plotNo, PlotKind kind, const GameAns
   AddToCounter(session.window, StatusCounter::kIncome, value);
   AddToCounter(session.window, StatusCounter::kExperience, TextToInt(experience));
   AddToCounter(session.window, StatusCounter::kCharm, TextToInt(charm));
+  session.Count(RunEvent::kHarvest, TextToInt(count), value);
   session.log.LogActivity("摘取自己,第 " + std::to_string(plotNo) + " 块地的 " +
                           LookupPlant(plant) + " 数量: " + count + " 魅力: +" + charm +
                           " 经验: +" + experience + " 总数量: " + total);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "gamedata/crop_strategy_view.h"
 #include "gamedata/plant_catalogue.h"
 #include "gamedata/plant_shop_list.h"
 #include "garden/seed_purchase.h"
@@ -32,6 +33,28 @@ std::int64_t ChosenWaterPlant(const WindowState& window) {
   return SelectedValue(window, kWaterPlantChoice);
 }
 
+std::int64_t PlantToSow(Session& session, PlotKind kind) {
+  const std::int64_t chosen = ChosenSowingPlant(session.window);
+  if (kind == PlotKind::kWater || !session.window.Checked(kAutoCropChoiceBox)) return chosen;
+  const CropConditions conditions = CurrentCropConditions(session.window, session.records);
+  const CropGoal goal = ChosenCropGoal(session.window);
+  const auto figures = ComputeCropFigures(session.records.shop.Get(), conditions);
+  const auto best = BestCrop(figures, goal);
+  const std::string means = "等级 " + std::to_string(conditions.level) + ", 金币 " +
+                            std::to_string(conditions.gold);
+  if (!best) {
+    session.log.LogActivity("自动选种: " + means + " 没有可种的植物, 按播种设置播种 " +
+                            LookupPlant(std::to_string(chosen)));
+    return chosen;
+  }
+  const bool gold = goal == CropGoal::kGold;
+  session.log.LogActivity(
+      "自动选种: " + best->name + " (" + (gold ? "每小时金币最多: " : "每小时经验最多: ") +
+      PerHourText(gold ? best->goldPerHour : best->experiencePerHour) + ", 每季 " +
+      std::to_string(best->cycleMinutes) + " 分钟; " + means + ")");
+  return best->plantId;
+}
+
 void HoePlot(Session& session, std::int64_t plotNo, PlotKind kind) {
   const GameAnswer answer = GameCall(session.addresses, "rosary0904_hoe",
                                      "benew0908=1&soilno=" + std::to_string(plotNo));
@@ -43,7 +66,7 @@ void HoePlot(Session& session, std::int64_t plotNo, PlotKind kind) {
   AddToCounter(session.window, StatusCounter::kExperience, TextToInt(experience));
   session.log.LogActivity(OwnPlot(plotNo) + " 块地松土,增加经验: " + experience);
   if (session.window.Checked(kAutoSowBox)) {
-    SowPlot(session, plotNo, ChosenSowingPlant(session.window), false, kind);
+    SowPlot(session, plotNo, PlantToSow(session, kind), false, kind);
   }
 }
 

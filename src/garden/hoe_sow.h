@@ -22,9 +22,16 @@ enum class PlotKind { kLand, kWater };
 std::int64_t ChosenSowingPlant(const WindowState& window);
 std::int64_t ChosenWaterPlant(const WindowState& window);
 
+// The plant for a plot of that kind. A water plot: ChosenSowingPlant (SowPlot then takes the
+// water plant). An ordinary plot: with 自身_自动选种 ticked, the plant that earns the most gold
+// (or experience, as 自身_选种目标 says) per hour among those the player's level and gold
+// allow, logged as "自动选种: " + name + " (" + why + ")"; when none is allowed, or the
+// option is clear, the 自身_播种设置 plant.
+std::int64_t PlantToSow(Session& session, PlotKind kind);
+
 // Hoes own plot plotNo. Success adds the answer's expericeadd to 获取经验 and logs
 // "为自己,第 " + plotNo + " 块地松土,增加经验: " + expericeadd; then, while 自身_自动播种 is
-// ticked, sows the plot: an ordinary plot with the 自身_播种设置 plant, a water plot as
+// ticked, sows the plot: an ordinary plot with the plant of PlantToSow, a water plot as
 // SowPlot does. A refusal logs "为自己,第 " + plotNo + " 块地松土,失败!" and sows nothing.
 // Blocks on the network.
 void HoePlot(Session& session, std::int64_t plotNo, PlotKind kind);

@@ -26,7 +26,7 @@ void ApplyPlotRules(Session& session, const std::vector<PlotState>& plots,
     }
     if (plot.IsEmptyPlot()) {
       if (session.window.Checked(kAutoSowBox) && owner.own) {
-        SowPlot(session, plot.plotNo, ChosenSowingPlant(session.window), false, KindOf(plot));
+        SowPlot(session, plot.plotNo, PlantToSow(session, KindOf(plot)), false, KindOf(plot));
       }
     }
     if (plot.stage == PlotStage::kWithered && !plot.IsEmptyPlot()) {

@@ -1,6 +1,9 @@
 #include "gui/main_window.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
@@ -10,6 +13,8 @@
 
 #include "gui/activity_log_view.h"
 #include "gui/ripple_banner.h"
+#include "gui/statistics_window.h"
+#include "gamedata/crop_strategy_view.h"
 #include "ui/banner_ripple.h"
 #include "ui/main_window_actions.h"
 #include "ui/main_window_layout.h"
@@ -62,6 +67,40 @@ MainWindow::MainWindow(WindowState& state, ActivityLog& log, UserDialogs& dialog
 
   binder_->On(kClearLogButton, ControlEvent::Clicked, [this](const ControlInput&) { ClearLog(); });
   binder_->On(kHideButton, ControlEvent::Clicked, [this](const ControlInput&) { HideToTray(); });
+  // A click on a column header of the crop table sorts by that column, as choosing the
+  // column in the sort choice does.
+  auto* cropTable = qobject_cast<QTreeWidget*>(Control(kCropTable));
+  auto* cropSort = qobject_cast<QComboBox*>(Control(kCropSortChoice));
+  if (cropTable && cropSort) {
+    cropTable->header()->setSectionsClickable(true);
+    connect(cropTable->header(), &QHeaderView::sectionClicked, this, [cropSort](int column) {
+      if (column < 0 || column >= cropSort->count()) return;
+      cropSort->setCurrentIndex(column);
+      emit cropSort->activated(column);
+    });
+  }
+  binder_->On(kStatisticsButton, ControlEvent::Clicked,
+              [this](const ControlInput&) { ShowStatistics(); });
+}
+
+void MainWindow::SetStatisticsFile(std::filesystem::path file, const Clock& clock) {
+  statisticsFile_ = std::move(file);
+  statisticsClock_ = &clock;
+}
+
+StatisticsWindow* MainWindow::Statistics() const { return statistics_.data(); }
+
+void MainWindow::ShowStatistics() {
+  if (!statisticsClock_) return;
+  if (!statistics_) {
+    statistics_ = new StatisticsWindow(statisticsFile_, *statisticsClock_, this);
+    statistics_->setAttribute(Qt::WA_DeleteOnClose);
+  } else {
+    statistics_->Refresh();
+  }
+  statistics_->show();
+  statistics_->raise();
+  statistics_->activateWindow();
 }
 
 MainWindow::~MainWindow() {

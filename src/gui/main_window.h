@@ -4,9 +4,11 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
+#include "base/clock.h"
 #include "base/shell_opener.h"
 #include "base/user_dialogs.h"
 #include "log/activity_log.h"
@@ -18,6 +20,7 @@ namespace floravin {
 
 class ActivityLogView;
 class RippleBanner;
+class StatisticsWindow;
 
 // The main window: the controls of MainWindowLayout() bound to a WindowState, the log box
 // fed by an ActivityLog, and the window's own handlers (clear the log, hide to the tray,
@@ -47,6 +50,12 @@ class MainWindow : public QWidget {
   QSystemTrayIcon* TrayIcon() const { return tray_; }
   // The icon of the window and the tray; a drawn rose stands in until one is given.
   void SetProgramIcon(const QIcon& icon);
+
+  // The file of the run statistics that 运行统计 shows, read with clock; until it is set the
+  // button does nothing.
+  void SetStatisticsFile(std::filesystem::path file, const Clock& clock);
+  void ShowStatistics();
+  StatisticsWindow* Statistics() const;
 
   // What ends the program once the user confirmed the exit; QCoreApplication::quit unless
   // set otherwise.
@@ -80,6 +89,9 @@ class MainWindow : public QWidget {
   QIcon icon_;
   std::function<void()> endProgram_;
   bool ending_ = false;
+  std::filesystem::path statisticsFile_;
+  const Clock* statisticsClock_ = nullptr;
+  QPointer<StatisticsWindow> statistics_;
 };
 
 }  // namespace floravin

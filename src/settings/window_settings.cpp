@@ -12,7 +12,7 @@ constexpr std::string_view kTicked = "真";
 constexpr std::string_view kClear = "假";
 
 using Kind = StoredControlKind;
-constexpr std::array<StoredControl, 27> kStoredControls{{
+constexpr std::array<StoredControl, 29> kStoredControls{{
     {"自身_自动摘取", Kind::kCheckBox},         {"自身_扫描判断", Kind::kCheckBox},
     {"自身_自动阳光", Kind::kCheckBox},         {"自身_自动杀虫", Kind::kCheckBox},
     {"自身_自动买种", Kind::kCheckBox},         {"自身_自动开地", Kind::kCheckBox},
@@ -27,6 +27,8 @@ constexpr std::array<StoredControl, 27> kStoredControls{{
     {"时间_列表间隔", Kind::kEditBox},          {"辅助_送花目标", Kind::kEditBox},
     {"辅助_浇水目标", Kind::kEditBox},          {"自身_播种设置", Kind::kPlantChoice},
     {"自身_种水设置", Kind::kWaterPlantChoice},
+    // The automatic seed choice (off unless ticked) and its goal.
+    {"自身_自动选种", Kind::kCheckBox},         {"自身_选种目标", Kind::kIndexChoice},
 }};
 
 // The text a control stores, or nothing when it has no value to store.
@@ -43,6 +45,7 @@ std::optional<std::string> CurrentValue(const StoredControl& control, const Wind
       return std::to_string(state.items[static_cast<std::size_t>(state.index)].value);
     }
     case Kind::kWaterPlantChoice:
+    case Kind::kIndexChoice:
       return std::to_string(window.Index(control.name));
   }
   return std::nullopt;
@@ -68,7 +71,8 @@ void Restore(const StoredControl& control, const IniDocument& doc, WindowState& 
       }
       break;
     }
-    case Kind::kWaterPlantChoice: {
+    case Kind::kWaterPlantChoice:
+    case Kind::kIndexChoice: {
       const auto count = static_cast<std::int64_t>(window.ComboItems(control.name).size());
       const std::int64_t index = TextToInt(*stored);
       window.SetIndex(control.name, index >= 0 && index < count ? static_cast<int>(index) : 0);

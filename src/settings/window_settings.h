@@ -21,6 +21,7 @@ enum class StoredControlKind {
   kEditBox,           // the text as typed
   kPlantChoice,       // the selected item's value (a plant number) in decimal
   kWaterPlantChoice,  // the selected item's index in decimal
+  kIndexChoice,       // the selected item's index in decimal (the automatic seed choice's goal)
 };
 
 struct StoredControl {
@@ -28,7 +29,7 @@ struct StoredControl {
   StoredControlKind kind;
 };
 
-// The 27 stored controls, in the order LoadSettings reads them.
+// The 29 stored controls, in the order LoadSettings reads them.
 std::span<const StoredControl> StoredControls();
 // The stored control of that name, or null (the timed-operation controls are not stored).
 const StoredControl* FindStoredControl(std::string_view name);
@@ -40,7 +41,8 @@ const StoredControl* FindStoredControl(std::string_view name);
 //  - 自身_播种设置: the first item whose value in decimal equals the stored text; none
 //    matching leaves the selection as it was;
 //  - 自身_种水设置: the item at the stored index (its whole-number value); an index outside
-//    the list selects the first item, 不种水生, so that no water plant is sown by surprise.
+//    the list selects the first item, 不种水生, so that no water plant is sown by surprise;
+//  - 自身_选种目标: the same, the first item (gold) for an index outside the list.
 // False when the file is there but cannot be read: the controls then keep their states.
 bool LoadSettings(WindowState& window, const SettingsFile& file);
 

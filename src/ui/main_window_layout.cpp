@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/product_info.h"
+#include "gamedata/crop_strategy_view.h"
 
 namespace floravin {
 namespace {
@@ -277,6 +278,24 @@ void AddSettingsPage(LayoutBuilder& b, const std::string& page) {
   b.Label("分组框5_说明4", handy, {654, kRowTop, 14, kRowHeight}, "分");
 }
 
+// What each shop plant earns, sortable by any column, and the automatic seed choice.
+void AddCropStrategyPage(LayoutBuilder& b, const std::string& page) {
+  b.Report(std::string(kCropTable), page, {2, 21, 689, 250}, CropTableColumns());
+  b.Label("策略_说明1", page, {8, 275, 40, 20}, "排序:");
+  auto& sort =
+      b.Add(std::string(kCropSortChoice), K::ComboBox, page, {50, 274, 90, kComboHeight});
+  for (const std::string& column : CropTableColumns()) sort.items.push_back({column, 0});
+  sort.index = kDefaultCropSortColumn;
+  b.Check(std::string(kAutoCropChoiceBox), page, 150, 76, "自动选种", false).geometry.top = 275;
+  auto& goal =
+      b.Add(std::string(kCropGoalChoice), K::ComboBox, page, {228, 274, 90, kComboHeight});
+  goal.items = {{"金币最多", 0}, {"经验最多", 1}};
+  goal.index = 0;
+  b.Add(std::string(kStatisticsButton), K::Button, page, {434, 273, 80, 24}, "运行统计");
+  b.Add(std::string(kCropRefreshButton), K::Button, page, {520, 273, 80, 24}, "刷新");
+  b.Add(std::string(kCropExportButton), K::Button, page, {606, 273, 80, 24}, "导出CSV");
+}
+
 WindowLayout BuildMainWindowLayout() {
   WindowLayout layout;
   layout.name = "主窗口";
@@ -289,7 +308,8 @@ WindowLayout BuildMainWindowLayout() {
   AddMainAreas(b);
 
   const std::string tabs(kMainTabs);
-  const char* pageCaptions[] = {"基础数据", "好友数据", "成熟计时", "种子商店", "软件设置"};
+  const char* pageCaptions[] = {"基础数据", "好友数据", "成熟计时", "种子商店", "软件设置",
+                               "种植策略"};
   std::vector<std::string> pages;
   for (const char* caption : pageCaptions) {
     pages.push_back(tabs + "_" + caption);
@@ -299,6 +319,7 @@ WindowLayout BuildMainWindowLayout() {
   AddFriendAndTimerPages(b, pages[1], pages[2]);
   AddShopPage(b, pages[3]);
   AddSettingsPage(b, pages[4]);
+  AddCropStrategyPage(b, pages[5]);
 
   // Added last so that it lies over the tab control.
   AddBusyPanel(b);

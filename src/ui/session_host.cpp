@@ -1,5 +1,6 @@
 #include "ui/session_host.h"
 
+#include "ui/crop_strategy_handlers.h"
 #include "ui/warehouse_shop_handlers.h"
 #include "ui/friend_selection.h"
 #include "settings/window_settings.h"
@@ -13,7 +14,7 @@ SessionHost::SessionHost(const Clock& clock, UserDialogs& dialogs, ProgramContro
                          SessionAutomation automation)
     : log_(clock),
       session_{clock,   log_,  window_,  records_,          dialogs,
-               program, lanes, settings, std::move(addresses)},
+               program, lanes, settings, std::move(addresses), automation.events},
       noPower_("本程序没有关机、重启和注销的途径"),
       timers_(clock,
               [this](const std::string&, const std::string& what) {
@@ -27,6 +28,7 @@ SessionHost::SessionHost(const Clock& clock, UserDialogs& dialogs, ProgramContro
   RegisterSettingHandlers(router_);
   RegisterWarehouseAndShopHandlers(router_);
   RegisterFriendSelectionHandlers(router_);
+  RegisterCropStrategyHandlers(router_);
   workCycle_.RegisterButtons(router_);
   workCycle_.InstallTimers();
   clockTicker_.InstallTimer(timers_);
@@ -56,6 +58,7 @@ void RegisterSettingHandlers(InputRouter& router) {
         break;
       case StoredControlKind::kPlantChoice:
       case StoredControlKind::kWaterPlantChoice:
+      case StoredControlKind::kIndexChoice:
         event = ControlEvent::ItemChosen;
         break;
     }

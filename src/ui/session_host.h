@@ -20,6 +20,7 @@ struct SessionAutomation {
   WorkSteps steps;                 // the game work the timers and buttons call
   PowerControl* power = nullptr;   // the timed shutdown, restart, log-off; null: always refused
   RandomSource* random = nullptr;  // the keep-alive's intervals; null: the system's randomness
+  RunEvents* events = nullptr;     // the run's statistics; null: none kept
 };
 
 // The one signed-in run of the program: the main window's state (filled from

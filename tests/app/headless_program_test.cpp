@@ -296,3 +296,32 @@ TEST_F(HeadlessTest, RunForEndsWithinTheGraceWhileATaskWaitsOnTheServer) {
 
 }  // namespace
 }  // namespace floravin
+
+namespace floravin {
+namespace {
+
+// A run records its statistics in the data folder; --stats prints them and touches nothing
+// else (no server, no login).
+TEST_F(HeadlessTest, RunStatisticsAreKeptAndPrintedWithStats) {
+  const auto none = RunHeadlessWith({"--headless", "--stats", "--home", home_.Path().string()});
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_EQ(none.err, "floravin: 还没有统计数据: " + (home_.Path() / "statistics.sqlite").string() +
+                          "\n");
+
+  const auto run = RunHeadlessWith(
+      Args({"--number", "10001", "--password", "rose", "--code", "ABCD", "--run-for", "0"}));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(home_.Path() / "statistics.sqlite"));
+
+  const auto stats = RunHeadlessWith({"--headless", "--stats", "--home", home_.Path().string()});
+  EXPECT_EQ(stats.exitCode, 0) << stats.err;
+  EXPECT_EQ(stats.err, "");
+  // The profile load of the start-up read the new player's 1000 gold.
+  EXPECT_TRUE(stats.out.starts_with("本次运行 (第 1 次):\n")) << stats.out;
+  EXPECT_NE(stats.out.find("  金币: 1000 -> "), std::string::npos) << stats.out;
+  EXPECT_NE(stats.out.find("\n每小时:\n  时段"), std::string::npos) << stats.out;
+  EXPECT_NE(stats.out.find("\n所有运行合计:\n"), std::string::npos) << stats.out;
+}
+
+}  // namespace
+}  // namespace floravin

@@ -163,7 +163,7 @@ TEST_F(MainWindowTest, EveryControlIsItsKindOfWidgetWithItsInitialState) {
         EXPECT_EQ(qobject_cast<StatusBar*>(widget)->PartCount(), 14);
         break;
       case ControlKind::TabControl:
-        EXPECT_EQ(qobject_cast<QTabWidget*>(widget)->count(), 5);
+        EXPECT_EQ(qobject_cast<QTabWidget*>(widget)->count(), 6);
         EXPECT_EQ(qobject_cast<QTabWidget*>(widget)->currentIndex(), 0);
         break;
       default:

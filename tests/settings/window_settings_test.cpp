@@ -21,7 +21,7 @@ const char* const kTickedAtStart[] = {
     "辅助_自动挖宝", "辅助_自动送花", "辅助_自动浇水"};
 const char* const kClearAtStart[] = {"自身_自动买种", "自身_自动开地", "自身_自动出售",
                                      "好友_自动经验", "辅助_自动嫁接", "辅助_领取礼包",
-                                     "自身_自动播种"};
+                                     "自身_自动播种", "自身_自动选种"};
 
 using SowingItems = std::vector<std::pair<std::string, std::int64_t>>;
 const SowingItems kSowing = {{"牵牛花", 216}, {"蒲公英", 217}, {"梅花", 233}, {"雏菊", 218}};
@@ -48,8 +48,8 @@ class WindowSettingsTest : public ::testing::Test {
 TEST_F(WindowSettingsTest, KeyTableHasEveryStoredControlOnce) {
   std::set<std::string_view> names;
   for (const auto& c : StoredControls()) names.insert(c.name);
-  EXPECT_EQ(StoredControls().size(), 27u);
-  EXPECT_EQ(names.size(), 27u);
+  EXPECT_EQ(StoredControls().size(), 29u);
+  EXPECT_EQ(names.size(), 29u);
   for (const char* name : {"辅助_自动操作", "辅助_自动操作_操作", "辅助_自动操作_小时",
                            "辅助_自动操作_分钟", "登陆_QQ号码", "登陆_QQ密码"})
     EXPECT_EQ(FindStoredControl(name), nullptr) << name;
@@ -66,6 +66,8 @@ TEST_F(WindowSettingsTest, NoFileKeepsTheWindowsStartingStates) {
   EXPECT_EQ(window.Index("自身_播种设置"), 0);
   EXPECT_EQ(window.Index("自身_种水设置"), 0);
   EXPECT_EQ(window.ComboItems("自身_种水设置").at(0).text, "不种水生");
+  EXPECT_EQ(window.Index("自身_选种目标"), 0);
+  EXPECT_EQ(window.ComboItems("自身_选种目标").at(0).text, "金币最多");
   EXPECT_FALSE(std::filesystem::exists(file.Path())) << "loading writes nothing";
 }
 
@@ -79,6 +81,7 @@ TEST_F(WindowSettingsTest, EveryKindRoundTrips) {
   window.SetText("辅助_浇水目标", "654321");
   window.SetIndex("自身_播种设置", 3);
   window.SetIndex("自身_种水设置", 9);
+  window.SetIndex("自身_选种目标", 1);
   for (const auto& c : StoredControls()) ASSERT_TRUE(SaveSetting(c.name, window, file)) << c.name;
   ASSERT_TRUE(file.Flush());
   const std::string written = ReadFileBytes(file.Path());
@@ -97,6 +100,8 @@ TEST_F(WindowSettingsTest, EveryKindRoundTrips) {
   EXPECT_EQ(Stored("自身_自动买种"), "真");
   EXPECT_EQ(Stored("自身_播种设置"), "218");
   EXPECT_EQ(Stored("自身_种水设置"), "9");
+  EXPECT_EQ(Stored("自身_自动选种"), "真");
+  EXPECT_EQ(Stored("自身_选种目标"), "1");
   EXPECT_EQ(Stored("时间_列表间隔"), "");
   EXPECT_EQ(ReadFileBytes(file.Path()), written) << "loading leaves the file as it was";
 }

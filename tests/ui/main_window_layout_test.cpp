@@ -68,6 +68,7 @@ TEST(MainWindowLayout, ControlsWithKindParentGeometryAndInitialState) {
       {"选择夹1_成熟计时", K::TabPage, "选择夹1", {0, 0, 694, 300}, "成熟计时"},
       {"选择夹1_种子商店", K::TabPage, "选择夹1", {0, 0, 694, 300}, "种子商店"},
       {"选择夹1_软件设置", K::TabPage, "选择夹1", {0, 0, 694, 300}, "软件设置"},
+      {"选择夹1_种植策略", K::TabPage, "选择夹1", {0, 0, 694, 300}, "种植策略"},
       {"基础_我的农场", K::ReportList, basic.c_str(), {2, 21, 448, 232}, ""},
       {"基础_好友数据", K::TreeList, basic.c_str(), {451, 21, 240, 277}, ""},
       {"基础_个人头像", K::PictureBox, basic.c_str(), {2, 255, 42, 42}, ""},
@@ -150,6 +151,9 @@ TEST(MainWindowLayout, ReportListColumns) {
        {"编号", "植物名称", "等级", "买价", "周期", "经验", "产量", "卖价", "魅力"}},
       {"仓库_我的仓库", {"编号", "植物名称", "数量", "种子价格", "参考单价", "总价"}},
       {"仓库_我的包裹", {"编号", "植物名称", "数量"}},
+      {"策略_种植策略",
+       {"编号", "植物名称", "等级", "买价", "成熟(分)", "周期(分)", "每季金币", "每季经验",
+        "金币/时", "经验/时", "状态", "推荐"}},
   };
   for (const auto& c : cases) EXPECT_EQ(Control(c.name).columns, c.columns) << c.name;
 }
@@ -366,7 +370,7 @@ TEST(MainWindowLayout, InitialStateWithoutSettingsFile) {
     (state.Checked(c.name) ? ticked : clear)++;
   }
   EXPECT_EQ(ticked, 13);
-  EXPECT_EQ(clear, 7);
+  EXPECT_EQ(clear, 8);  // with 自动选种, off unless ticked
   EXPECT_EQ(state.Text("时间_好友间隔"), "300");
   EXPECT_EQ(state.Text("时间_个人间隔"), "20");
   EXPECT_EQ(state.Text("时间_列表间隔"), "1440");

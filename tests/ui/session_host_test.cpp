@@ -53,6 +53,9 @@ class SessionHostTest : public ::testing::Test {
       case StoredControlKind::kWaterPlantChoice:
         window.SetIndex(control.name, 3);
         break;
+      case StoredControlKind::kIndexChoice:
+        window.SetIndex(control.name, 1);
+        break;
     }
   }
 
@@ -70,7 +73,7 @@ TEST_F(SessionHostTest, StartsFromTheMainWindowsLayout) {
 }
 
 TEST_F(SessionHostTest, UserInputOnEachStoredControlWritesItsKey) {
-  ASSERT_EQ(StoredControls().size(), 27u);
+  ASSERT_EQ(StoredControls().size(), 29u);
   for (const StoredControl& control : StoredControls()) {
     Change(control);
     host_.Dispatch({std::string(control.name), UserEvent(control.kind)});
@@ -88,6 +91,9 @@ TEST_F(SessionHostTest, UserInputOnEachStoredControlWritesItsKey) {
         break;
       case StoredControlKind::kWaterPlantChoice:
         EXPECT_EQ(*stored, "3") << control.name;
+        break;
+      case StoredControlKind::kIndexChoice:
+        EXPECT_EQ(*stored, "1") << control.name;
         break;
     }
   }

@@ -1,0 +1,55 @@
+# What `cmake --install` puts where, and the Debian package that scripts/package builds from
+# it with CPack.
+include(GNUInstallDirs)
+
+# The icon in the sizes desktops look for, scaled from the carried picture at build time.
+add_executable(floravin_icon_sizes ${PROJECT_SOURCE_DIR}/tools/icon_sizes.cpp)
+target_link_libraries(floravin_icon_sizes PRIVATE Qt6::Gui)
+set(FLORAVIN_ICON_SOURCE ${PROJECT_SOURCE_DIR}/src/resources/floravin_icon.png)
+set(FLORAVIN_ICON_STAMP ${CMAKE_BINARY_DIR}/icons/hicolor/128x128/apps/floravin.png)
+add_custom_command(
+  OUTPUT ${FLORAVIN_ICON_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+          $<TARGET_FILE:floravin_icon_sizes> ${FLORAVIN_ICON_SOURCE} ${CMAKE_BINARY_DIR}/icons
+  DEPENDS floravin_icon_sizes ${FLORAVIN_ICON_SOURCE}
+  COMMENT "Scaling the program icon")
+add_custom_target(floravin_icons ALL DEPENDS ${FLORAVIN_ICON_STAMP})
+
+install(TARGETS floravin floravin-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/floravin.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/man/floravin.1
+              ${PROJECT_SOURCE_DIR}/packaging/man/floravin-server.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# User units live under the prefix's lib/systemd/user (/usr/lib/systemd/user in the package);
+# the unit names the program where it is installed.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/floravin@.service.in
+               ${CMAKE_BINARY_DIR}/floravin@.service @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/floravin@.service DESTINATION lib/systemd/user)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/floravin)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME floravin)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Floravin")
+set(CPACK_PACKAGE_CONTACT "Floravin maintainers <floravin@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "plays the rose-garden web game for its user")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Floravin signs in to the rose-garden game, tends the garden, sweeps through friends'\n"
+    "gardens, tracks plots until they ripen, sells and buys, with a live activity log,\n"
+    "running totals, a crop strategy table and run statistics. It brings its own local\n"
+    "game server, floravin-server.")
+# scripts/package configures with CMAKE_INSTALL_PREFIX=/usr, so the unit names /usr/bin.
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The shared libraries' packages come from dpkg-shlibdeps; these are what the program loads
+# at run time without linking them: the web engine's helper process, the platform plugins,
+# the fonts for the Chinese texts.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libqt6webenginecore6-bin, qt6-qpa-plugins, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+include(CPack)
