@@ -170,7 +170,10 @@ TEST_F(ConcurrentWorkTest, TrackerSweepButtonsTimersSettingsAndLogAllAtOnce) {
     }
   });
   threads.emplace_back([&] {
-    while (!done) settings_.Write("软件设置", "压力测试", std::to_string(++settingsWritten));
+    while (!done) {
+      settings_.Write("软件设置", "压力测试", std::to_string(++settingsWritten));
+      std::this_thread::sleep_for(1ms);
+    }
   });
   threads.emplace_back([&] {
     while (!done) {
