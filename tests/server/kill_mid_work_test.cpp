@@ -82,7 +82,7 @@ std::pair<std::string, Holdings> Inspect(const std::filesystem::path& file) {
   return {integrity, h};
 }
 
-std::string GameRequest(int port, const std::string& cookie, const std::string& cgi,
+std::string GameRequest(const std::string& cookie, const std::string& cgi,
                         const std::string& fields) {
   const std::string body = "gprand=0.1897265613079071&" + fields;
   return "POST /cgi-bin/" + cgi + " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookie +
@@ -136,14 +136,14 @@ TEST(ServerKilledMidWork, TheWorldHoldsTheAcknowledgedChangesAndNothingHalfDone)
         std::string request;
         if (kind == Kind::kSteal) {
           const int friendNo = nextSteal / kRipePlots, plot = nextSteal % kRipePlots + 1;
-          request = GameRequest(port, cookie, "rosary0904_steal",
+          request = GameRequest(cookie, "rosary0904_steal",
                                 "benew0908=1&soilno=" + std::to_string(plot) + "&frienduin=" +
                                     std::to_string(kFirstFriend + friendNo));
         } else if (kind == Kind::kSell) {
-          request = GameRequest(port, cookie, "rosary0907_sale_vegetable",
+          request = GameRequest(cookie, "rosary0907_sale_vegetable",
                                 "position=1&count=1&type=216&benew0908=1");
         } else {
-          request = GameRequest(port, cookie, "rosary0908_rosemoney_buy_seed",
+          request = GameRequest(cookie, "rosary0908_rosemoney_buy_seed",
                                 "benew0908=1&type=116&count=1");
         }
         underWay = kind;

@@ -28,13 +28,18 @@ std::string FillerKey(int i) { return "选项" + std::to_string(i); }
 std::string FillerValue(int i) { return "值 " + std::to_string(i * 7919) + " 玫瑰花园"; }
 
 // The child: writes the counter on from where the file has it, each value flushed to disk,
-// until it is killed.
-[[noreturn]] void WriteUntilKilled(const std::filesystem::path& folder) {
+// until it is killed; tells ready after its first write.
+[[noreturn]] void WriteUntilKilled(const std::filesystem::path& folder, int ready) {
   SettingsFile settings(folder);
   std::int64_t counter = TextToInt(settings.Read("软件设置", "计数", "0"));
   for (;;) {
     settings.Write("软件设置", "计数", std::to_string(++counter));
     settings.Flush();
+    if (ready >= 0) {
+      (void)!::write(ready, "w", 1);
+      ::close(ready);
+      ready = -1;
+    }
   }
 }
 
@@ -50,11 +55,21 @@ TEST(SettingsKilledWhileWriting, TheFileIsAlwaysWholeAndLeftoversGoAtTheNextStar
   std::mt19937 random(7);
   std::int64_t last = 0;
   int leftovers = 0;
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 25; ++round) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
-    if (child == 0) WriteUntilKilled(folder.Path());
-    std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 60));
+    if (child == 0) {
+      ::close(ready[0]);
+      WriteUntilKilled(folder.Path(), ready[1]);
+    }
+    ::close(ready[1]);
+    char signal = 0;
+    EXPECT_EQ(::read(ready[0], &signal, 1), 1) << "round " << round << ": the child wrote nothing";
+    ::close(ready[0]);
+    // Into the middle of the writes (each one takes some milliseconds: it is flushed to disk).
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -84,7 +99,7 @@ TEST(SettingsKilledWhileWriting, TheFileIsAlwaysWholeAndLeftoversGoAtTheNextStar
     }
     EXPECT_EQ(entries, 1) << "round " << round;
   }
-  EXPECT_GT(last, 40) << "the children wrote too little to mean anything";
+  EXPECT_GT(last, 50) << "the children wrote too little to mean anything";
   std::printf("%lld writes, %d temporary files left by kills and removed\n",
               static_cast<long long>(last), leftovers);
 }

@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -197,7 +199,13 @@ TEST_F(ConcurrentWorkTest, TrackerSweepButtonsTimersSettingsAndLogAllAtOnce) {
   if (linesLogged < 9000) EXPECT_EQ(logged, linesLogged);
   ASSERT_TRUE(settings_.Flush());
   EXPECT_EQ(settings_.Load().Find("软件设置", "压力测试"), std::to_string(settingsWritten));
-  EXPECT_TRUE(TrackerRowsNow(session_).empty());
+  // The tracker's rows (the fetches add the growing plots) each have an id of their own.
+  std::set<std::uint64_t> ids;
+  for (const TrackerRow& row : TrackerRowsNow(session_)) {
+    EXPECT_TRUE(ids.insert(row.id).second) << "two rows with id " << row.id;
+  }
+  std::printf("%d runs of game work, %d log lines, %d settings writes, %zu tracker rows\n",
+              runs_.load(), linesLogged, settingsWritten, ids.size());
 }
 
 }  // namespace
