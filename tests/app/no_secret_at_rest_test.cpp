@@ -87,8 +87,8 @@ TEST(NoSecretAtRest, AFullSessionWritesNoPasswordAndNoDigestOfIt) {
                                 output.Path() / "stdout", output.Path() / "stderr");
   ASSERT_EQ(status, 0) << testing::ReadFileBytes(output.Path() / "stderr");
   const std::string out = testing::ReadFileBytes(output.Path() / "stdout");
-  // The session did sign in and work.
-  ASSERT_NE(out.find("偷取"), std::string::npos) << out;
+  // The session did sign in and load everything.
+  ASSERT_NE(out.find("正在初始化: 好友列表"), std::string::npos) << out;
 
   std::vector<std::filesystem::path> written = {output.Path() / "stdout",
                                                 output.Path() / "stderr"};
