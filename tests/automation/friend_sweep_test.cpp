@@ -77,7 +77,7 @@ class FriendSweepTest : public test::GameSessionTest {
     }
   }
   // The friends whose gardens were fetched, in order.
-  std::vector<std::string> FetchedFriends() const {
+  std::vector<std::string> FetchedFriends() {
     std::vector<std::string> numbers;
     for (const auto& request : server_.requests().To(kFriendGardenPath)) {
       numbers.push_back(request.body.substr(request.body.find("frienduin=") + 10));
@@ -217,6 +217,7 @@ TEST_F(FriendSweepTest, ATrackedStealGoesOutOnItsTickWhileASweepWaitsOnTheServer
   const std::vector<FriendEntry> friends = {Friend(20002, "阿花", 10, 0)};
   Players(friends);
   garden_.Player(20003, "阿草");
+  garden_.Befriend(kPlayer, 20003);
   garden_.Ripe(20003, 4, 216);
   records_.friends.Set(FriendList{{{0, "我的好友", 1}}, friends});
   server_.knobs().Delay(10s, std::string(kFriendGardenPath));
@@ -260,7 +261,7 @@ TEST_F(FriendSweepTest, ATrackedStealGoesOutOnItsTickWhileASweepWaitsOnTheServer
 
   lanes_.WaitIdle();
   EXPECT_EQ(LogMessages(), (Texts{"偷取好友 阿草 (20003) 第 4 块地的 牵牛花 数量: 2",
-                                  "扫描好友完毕,共扫描: 1 个好友!"}));
+                                  "扫描好友完毕,共扫描: 2 个好友!"}));
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ class RipeningTrackerTest : public test::GameSessionTest {
     for (const TrackerRow& row : TrackerRowsNow(session_)) plots.push_back(row.plotNo);
     return plots;
   }
-  std::vector<std::string> Steals() const {
+  std::vector<std::string> Steals() {
     std::vector<std::string> bodies;
     for (const auto& request : server_.requests().To(kStealPath)) bodies.push_back(request.body);
     return bodies;
