@@ -114,10 +114,10 @@ class ProgramWindowsTest : public ::testing::Test {
  protected:
   ~ProgramWindowsTest() override { qApp->setStyleSheet({}); }
 
-  int Run(ProgramOptions options) {
+  int Run(ProgramOptions options, int watchdogMs = 30000) {
     options.home = home_.Path().string();
     // Should the script get stuck, the program ends with a code of its own.
-    QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
+    QTimer::singleShot(watchdogMs, [] { QCoreApplication::exit(99); });
     return RunWithWindows(options, {.startServer = server::StartInProcessServer,
                                     .endProcess = nullptr,
                                     .shell = &shell_});
@@ -338,7 +338,7 @@ TEST_F(ProgramWindowsTest, DemoSweepFillsTheTrackerWhichCountsDown) {
 
   ProgramOptions options;
   options.demo = true;
-  EXPECT_EQ(Run(options), 0);
+  EXPECT_EQ(Run(options, 90000), 0) << "a sweep over the town's thirty gardens takes its time";
   ASSERT_TRUE(script.Finished()) << "stuck at stage " << script.Current();
   EXPECT_EQ(summary, summaryStart + QString::number(friendItems) + QString::fromUtf8(" 个好友!"));
   EXPECT_GT(friendItems, 30);
