@@ -1,5 +1,8 @@
 #include "app/game_joins.h"
 
+#include "automation/friend_sweep.h"
+#include "automation/garden_countdown.h"
+#include "automation/ripening_tracker.h"
 #include "base/main_window_controls.h"
 #include "gamedata/friend_list.h"
 #include "gamedata/player_profile.h"
@@ -20,9 +23,9 @@ WorkSteps ProgramWorkSteps() {
   steps.fetchOwnGarden = [](Session& session) { FetchOwnGarden(session); };
   steps.loadProfile = LoadProfile;
   steps.loadFriendList = LoadFriendList;
-  // steps.friendSweep: FriendSweep.
-  // steps.trackerTick: TrackerTick.
-  // steps.countDownGardens: the growing plots of both gardens, one second less.
+  steps.friendSweep = FriendSweep;
+  steps.trackerTick = TrackerTick;
+  steps.countDownGardens = CountDownGardens;
   return steps;
 }
 

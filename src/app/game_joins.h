@@ -13,8 +13,7 @@ namespace floravin {
 StartupSteps ProgramStartupSteps();
 
 // The game work of the work cycle, its timers and the clock: the own garden, the profile, the
-// friend list, the friend sweep, the tracker's tick and the gardens' countdown. A step that is
-// not there yet is left empty and skipped.
+// friend list, the friend sweep, the tracker's tick and the gardens' countdown.
 WorkSteps ProgramWorkSteps();
 
 // Presses the start button (功能_开始工作), as the user would: headless mode calls it after

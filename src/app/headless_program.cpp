@@ -208,10 +208,12 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
         ReadSetting(*setup->settings, kLoginNumberKey, options.number.value_or("")));
   }
 
-  // The end of the run: queued work is dropped, the settings and the log are written out;
-  // leave at once if work still hangs on the network.
+  // The end of the run: running work is told, queued work is dropped, the settings and the
+  // log are written out; leave at once if work still hangs on the network.
   const auto finish = [&](int exitCode) {
     if (host) host->StopTimers();
+    // Long work (a sweep) sees the program ending and stops after the request under way.
+    program.EndProgram(exitCode);
     lanes.Stop();
     const bool idle = lanes.WaitIdleFor(kEndingGrace);
     setup->settings->Flush();

@@ -175,6 +175,14 @@ void WindowState::SetRows(std::string_view name, std::vector<TableRow> rows,
   });
 }
 
+void WindowState::ScrollToRow(std::string_view name, int row) {
+  Change(name, [&](ControlState& c) {
+    c.scrollRow = row;
+    ++c.scrollRequests;
+    return true;
+  });
+}
+
 std::vector<TreeItem> WindowState::TreeItems(std::string_view name) const {
   return Read(name, [](const ControlState& c) { return c.treeItems; });
 }

@@ -47,6 +47,10 @@ struct ControlState {
   int value = 0;
   std::string picture;
   std::vector<std::string> parts;
+  // A report list's last request to scroll a row into view: the row, and the number of
+  // requests so far (each request is new, also for the row of the last one).
+  int scrollRow = -1;
+  int scrollRequests = 0;
 };
 
 // The main window's data, held by the core and addressed by control name. Operations on
@@ -100,6 +104,8 @@ class WindowState {
   // Replaces all rows in one step (a view rewritten from its record). The selected row stays
   // selected while it is still inside the new rows when keepSelection, else none is.
   void SetRows(std::string_view name, std::vector<TableRow> rows, bool keepSelection);
+  // Asks the window to scroll the report list so that row is in view.
+  void ScrollToRow(std::string_view name, int row);
 
   // Tree lists.
   std::vector<TreeItem> TreeItems(std::string_view name) const;

@@ -430,6 +430,11 @@ void WindowBinder::RefreshReportList(const std::string& name, QWidget* widget,
     const ScrollKeeper keep(list);
     SelectQuietly(list, s.index >= 0 ? list->topLevelItem(s.index) : nullptr);
   }
+  if (drawn.scrollRequests != s.scrollRequests) {
+    drawn.scrollRequests = s.scrollRequests;
+    if (QTreeWidgetItem* item = s.scrollRow >= 0 ? list->topLevelItem(s.scrollRow) : nullptr)
+      list->scrollToItem(item);
+  }
 }
 
 void WindowBinder::RefreshTreeList(const std::string& name, QWidget* widget,

@@ -23,7 +23,8 @@ namespace floravin {
 // Core to window: any thread may change the state. Each change marks its control; once per
 // pass of the GUI event loop the marked controls are redrawn from WindowState::Get (signals
 // blocked, so a redraw is never taken for user input). A list keeps its selection (the
-// state's index) and scroll position across redraws. WindowState::kWindow's enabled state
+// state's index) and scroll position across redraws, and scrolls a row into view when the
+// state asks (WindowState::ScrollToRow). WindowState::kWindow's enabled state
 // enables the window; kFocus moves the input focus (a request made while the window is
 // disabled is carried out when it is enabled again); kAlwaysOnTop sets that mode. Showing
 // and hiding the window itself is left to the window's code. On construction every control

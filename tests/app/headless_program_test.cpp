@@ -14,6 +14,7 @@
 #include "base/main_window_controls.h"
 #include "login/password_store.h"
 #include "server/in_process_server.h"
+#include "support/garden_world.h"
 #include "support/local_server.h"
 #include "support/temp_folder.h"
 #include "text/text_ops.h"
@@ -292,6 +293,35 @@ TEST_F(HeadlessTest, RunForEndsWithinTheGraceWhileATaskWaitsOnTheServer) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   ASSERT_EQ(endCode, 0) << "the process is ended while the request still waits";
   EXPECT_LT(processEnded - runEnds, 2500ms);
+}
+
+// --run-for ends a sweep that is under way after the friend it is fetching: the sweep sees
+// the program ending, so nothing is left running and the run ends without being cut short.
+TEST_F(HeadlessTest, RunForEndsASweepAfterTheFriendBeingFetched) {
+  constexpr const char* kFriendGardenPath = "/cgi-bin/rosary0908_get_plant_info_friend";
+  test::GardenWorld garden(server_);
+  garden.Player(10001);
+  ASSERT_TRUE(server_.world().SetPassword(10001, "rose"));
+  for (std::int64_t n = 0; n < 5; ++n) {
+    garden.Player(20002 + n, "友" + std::to_string(n));
+    garden.Befriend(10001, 20002 + n);
+  }
+  server_.knobs().Delay(500ms, kFriendGardenPath);
+  bool cutShort = false;
+  const auto run = RunHeadlessWith(
+      Args({"--number", "10001", "--password", "rose", "--code", "ABCD", "--run-for", "0"}), {},
+      nullptr, nullptr, [&](HeadlessEnvironment& env) {
+        env.started = [&](SessionHost&) {
+          for (int i = 0; i < 500 && server_.requests().CountTo(kFriendGardenPath) == 0; ++i) {
+            std::this_thread::sleep_for(10ms);
+          }
+        };
+        env.endProcess = [&](int) { cutShort = true; };
+      });
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_FALSE(cutShort) << "the sweep ended by itself";
+  EXPECT_EQ(server_.requests().CountTo(kFriendGardenPath), 1u);
+  EXPECT_EQ(run.out.find("扫描好友完毕"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -428,6 +428,35 @@ TEST_F(MainWindowTest, SelectionAndScrollSurviveRedraws) {
   EXPECT_TRUE(list->selectedItems().isEmpty());
 }
 
+// A list re-sorted from the core keeps its selected row in view: the core asks for the
+// scroll, and each request is carried out once (the user may scroll away afterwards).
+TEST_F(MainWindowTest, AScrollRequestBringsTheRowIntoViewOnce) {
+  window->show();
+  Settle();
+  std::vector<TableRow> rows;
+  for (int i = 0; i < 200; ++i) rows.push_back({std::to_string(i), "红玫瑰"});
+  state.SetRows("好友_成熟计算", rows, false);
+  Settle();
+  auto* list = Find<QTreeWidget>("好友_成熟计算");
+  const auto inView = [list](int row) {
+    return list->viewport()->rect().intersects(list->visualItemRect(list->topLevelItem(row)));
+  };
+  ASSERT_FALSE(inView(180));
+
+  state.SetIndex("好友_成熟计算", 180);
+  state.ScrollToRow("好友_成熟计算", 180);
+  Settle();
+  EXPECT_TRUE(inView(180));
+  EXPECT_EQ(list->indexOfTopLevelItem(list->selectedItems().value(0)), 180);
+
+  // Scrolled back by the user: a redraw without a new request leaves the view where it is.
+  list->verticalScrollBar()->setValue(0);
+  state.SetCell("好友_成熟计算", 5, 1, "黄玫瑰");
+  Settle();
+  EXPECT_FALSE(inView(180));
+  EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+}
+
 TEST_F(MainWindowTest, LogBoxFollowsTheLogFromAnyThreadAndScrollsToTheNewestLine) {
   window->show();
   log.LogActivity("正在初始化: 植物信息");

@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 #include <QDir>
 #include <unistd.h>
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -113,10 +114,10 @@ class ProgramWindowsTest : public ::testing::Test {
  protected:
   ~ProgramWindowsTest() override { qApp->setStyleSheet({}); }
 
-  int Run(ProgramOptions options) {
+  int Run(ProgramOptions options, int watchdogMs = 30000) {
     options.home = home_.Path().string();
     // Should the script get stuck, the program ends with a code of its own.
-    QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
+    QTimer::singleShot(watchdogMs, [] { QCoreApplication::exit(99); });
     return RunWithWindows(options, {.startServer = server::StartInProcessServer,
                                     .endProcess = nullptr,
                                     .shell = &shell_});
@@ -282,6 +283,67 @@ TEST_F(ProgramWindowsTest, TheWorkButtonsAndTheClockRunThroughTheCore) {
   EXPECT_EQ(whileWorking, "stop enabled");
   EXPECT_EQ(afterStop, "stop disabled");
   EXPECT_TRUE(runTime.ends_with(" 秒") || runTime.find(':') != std::string::npos) << runTime;
+}
+
+// The demonstration's work in the window: 开始工作 sweeps every friend of the town, the
+// tracker page lists their growing plots sorted by remaining seconds and counts them down
+// while the window stays usable, and 停止工作 stops the work.
+TEST_F(ProgramWindowsTest, DemoSweepFillsTheTrackerWhichCountsDown) {
+  QTreeWidget* tracker = nullptr;
+  std::vector<long long> firstSeconds;
+  QString summary;
+  int friendItems = 0;
+  const QString summaryStart = QString::fromUtf8("扫描好友完毕,共扫描: ");
+  const auto seconds = [&tracker] {
+    std::vector<long long> all;
+    for (int i = 0; i < tracker->topLevelItemCount(); ++i)
+      all.push_back(tracker->topLevelItem(i)->text(7).toLongLong());
+    return all;
+  };
+  WindowScript script({
+      PressDemoLogin,
+      [&] {
+        QWidget* main = MainWindowReady();
+        if (!main) return false;
+        Child<QPushButton>(main, kStartWorkButton)->click();
+        return true;
+      },
+      [&] {
+        QWidget* main = TopLevel(MainWindowLayout().name);
+        const QString log = Child<QPlainTextEdit>(main, kLogBox)->toPlainText();
+        const auto at = log.indexOf(summaryStart);
+        if (at < 0 || !Child<QTabWidget>(main, kMainTabs)->isEnabled()) return false;
+        summary = log.mid(at, log.indexOf('!', at) + 1 - at);
+        friendItems = Child<QTreeWidget>(main, "好友_好友列表")->topLevelItemCount();
+        for (int i = 0; i < Child<QTreeWidget>(main, "好友_好友列表")->topLevelItemCount(); ++i)
+          friendItems += Child<QTreeWidget>(main, "好友_好友列表")->topLevelItem(i)->childCount();
+        Child<QTabWidget>(main, kMainTabs)->setCurrentIndex(2);
+        tracker = Child<QTreeWidget>(main, "好友_成熟计算");
+        firstSeconds = seconds();
+        SaveScreenshot(main, "tracker-page-after-sweep");
+        return true;
+      },
+      [&] {
+        // Two seconds on, every row shows two seconds less.
+        std::vector<long long> now = seconds();
+        if (now.empty() || now.size() != firstSeconds.size() || now[0] > firstSeconds[0] - 2) return false;
+        QWidget* main = TopLevel(MainWindowLayout().name);
+        SaveScreenshot(main, "tracker-page-counting-down");
+        Child<QPushButton>(main, kStopWorkButton)->click();
+        QTimer::singleShot(0, main, &QWidget::close);
+        return true;
+      },
+      AnswerExitQuestionYes,
+  });
+
+  ProgramOptions options;
+  options.demo = true;
+  EXPECT_EQ(Run(options, 90000), 0) << "a sweep over the town's thirty gardens takes its time";
+  ASSERT_TRUE(script.Finished()) << "stuck at stage " << script.Current();
+  EXPECT_EQ(summary, summaryStart + QString::number(friendItems) + QString::fromUtf8(" 个好友!"));
+  EXPECT_GT(friendItems, 30);
+  ASSERT_FALSE(firstSeconds.empty()) << "the town's growing plots are tracked";
+  EXPECT_TRUE(std::is_sorted(firstSeconds.begin(), firstSeconds.end()));
 }
 
 // The options of the settings page in the real window: what the file holds is in the widgets

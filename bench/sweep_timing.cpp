@@ -1,0 +1,287 @@
+// Two timings of the work cycle under load, printed as figures (a timed program, not a
+// Google Benchmark; scripts/bench runs it with the others):
+//  1. steal lateness: how long after its due tick a tracked steal reaches the server while a
+//     friend sweep waits on a slow server (each garden answer held back 3 s);
+//  2. GUI gap: the longest gap between the ticks of a 1 ms timer on the GUI thread while a
+//     sweep over 500 friends runs with the main window open (offscreen unless a platform is
+//     chosen), every garden and tracker row drawn as it comes.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "app/headless_dialogs.h"
+#include "automation/friend_sweep.h"
+#include "automation/garden_countdown.h"
+#include "automation/ripening_tracker.h"
+#include "automation/work_cycle.h"
+#include "base/clock.h"
+#include "base/control_layout.h"
+#include "base/random_source.h"
+#include "base/session.h"
+#include "base/shell_opener.h"
+#include "base/task_lanes.h"
+#include "base/timer_scheduler.h"
+#include "gamedata/friend_list.h"
+#include "garden/tracker_rows.h"
+#include "gui/main_window.h"
+#include "log/activity_log.h"
+#include "net/cookie_jar.h"
+#include "net/http_client.h"
+#include "server/local_game_server.h"
+#include "server/world/friends.h"
+#include "server/world/garden.h"
+#include "server/world/plant_growth.h"
+#include "settings/settings_file.h"
+#include "ui/main_window_layout.h"
+
+namespace {
+
+using namespace floravin;
+using namespace std::chrono_literals;
+
+constexpr std::int64_t kPlayer = 10001;
+constexpr std::int64_t kFirstFriend = 30001;
+constexpr int kFriends = 500;
+constexpr int kSlowFriends = 12;  // the sweep of the lateness figure
+constexpr std::string_view kFriendGardenPath = "/cgi-bin/rosary0908_get_plant_info_friend";
+constexpr std::string_view kStealPath = "/cgi-bin/rosary0904_steal";
+constexpr std::int64_t kMorningGlory = 216;
+
+class BenchProgram final : public ProgramControl {
+ public:
+  void RemoveTrayIcon() override {}
+  void EndProgram(int) override { ending = true; }
+  bool Ending() const override { return ending; }
+  std::atomic<bool> ending{false};
+};
+
+class NoShell final : public ShellOpener {
+ public:
+  bool OpenWithShell(const std::string&, const std::string&, int) override { return false; }
+};
+
+class LowRandom final : public RandomSource {
+ public:
+  std::int64_t Between(std::int64_t low, std::int64_t) override { return low; }
+};
+
+// The player and kFriends friends, each friend with a few growing plots and a ripe one (4).
+bool BuildWorld(server::World& world, std::int64_t now) {
+  if (!world.CreateAccount(kPlayer, "rose123", "花匠")) return false;
+  for (int n = 0; n < kFriends; ++n) {
+    const std::int64_t uin = kFirstFriend + n;
+    if (!world.CreateAccount(uin, "rose123", "友" + std::to_string(n))) return false;
+  }
+  const std::int64_t ripeSeconds = server::GrowthOf(kMorningGlory).RipeSeconds();
+  return world.Transaction([&](server::Database& db) {
+    if (!server::EnsureGarden(db, kPlayer, now)) return false;
+    const std::int64_t inOwner = server::FriendGroupNamed(db, kPlayer, "我的好友");
+    for (int n = 0; n < kFriends; ++n) {
+      const std::int64_t uin = kFirstFriend + n;
+      if (!server::EnsureGarden(db, uin, now)) return false;
+      const std::int64_t inFriend = server::FriendGroupNamed(db, uin, "我的好友");
+      if (!server::Befriend(db, kPlayer, uin, inOwner, inFriend)) return false;
+      for (int plotNo = 1; plotNo <= 4; ++plotNo) {
+        auto plot = server::LoadPlot(db, uin, plotNo);
+        if (!plot) return false;
+        plot->plant = kMorningGlory;
+        plot->sownAt = plotNo == 4 ? now - ripeSeconds - 60 : now - 60 * (n % 500) - plotNo * 600;
+        if (!server::StorePlot(db, uin, *plot)) return false;
+      }
+    }
+    return true;
+  });
+}
+
+struct Figures {
+  std::vector<double> latenessMs;
+  double longestGuiGapMs = 0;
+  long guiTicks = 0;
+  double sweepSeconds = 0;
+};
+
+// Watches the server's record until count steals have arrived (or limit has passed); the
+// clock's tick count then.
+std::int64_t WaitForSteal(server::LocalGameServer& server, const Clock& clock, std::size_t count,
+                          std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (server.requests().CountTo(kStealPath) < count && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(200us);
+  }
+  return clock.TickMs();
+}
+
+void MeasureLateness(Session& session, server::LocalGameServer& server, const Clock& clock,
+                     Figures& figures) {
+  FriendList all = session.records.friends.Get();
+  FriendList slow = all;
+  slow.friends.resize(std::min<std::size_t>(slow.friends.size(), kSlowFriends));
+  session.records.friends.Set(slow);
+  server.knobs().Delay(3s, std::string(kFriendGardenPath));
+
+  TimerScheduler timers(clock);
+  LowRandom random;
+  WorkSteps steps;
+  steps.friendSweep = FriendSweep;
+  steps.trackerTick = TrackerTick;
+  WorkCycle cycle(session, timers, steps, random);
+  cycle.InstallTimers();
+  timers.Start();
+  cycle.StartWork();
+
+  // Friends at the end of the full list (not in the slow sweep) have ripe plots to steal.
+  for (int sample = 0; sample < 10; ++sample) {
+    std::this_thread::sleep_for(1700ms + std::chrono::milliseconds(137 * sample % 900));
+    const FriendEntry& target = all.friends[all.friends.size() - 1 - static_cast<std::size_t>(sample)];
+    TrackerRow row;
+    row.friendName = target.nickname;
+    row.friendNumber = target.number;
+    row.plantName = "牵牛花";
+    row.plotNo = 4;
+    row.secondsLeft = 2;
+    std::optional<std::int64_t> due;
+    for (;;) {
+      const auto before = timers.NextDue(kTrackerTimer);
+      const std::uint64_t id = AppendTrackerRow(session, row);
+      const auto after = timers.NextDue(kTrackerTimer);
+      if (before == after) {
+        due = after;
+        break;
+      }
+      // A tick came in between: which one counts the row to 1 is not known; again.
+      RemoveTrackerRows(session, {id});
+    }
+    const std::size_t stealsBefore = server.requests().CountTo(kStealPath);
+    const std::int64_t arrived = WaitForSteal(server, clock, stealsBefore + 1, 10s);
+    if (server.requests().CountTo(kStealPath) > stealsBefore && due) {
+      figures.latenessMs.push_back(static_cast<double>(arrived - *due));
+    }
+  }
+  cycle.StopWork();
+  timers.Stop();
+  session.lanes.WaitIdle();
+  server.knobs().Clear();
+  session.records.friends.Set(all);
+}
+
+void MeasureGuiGap(Session& session, WindowState& window, ActivityLog& log, const Clock& clock,
+                   Figures& figures) {
+  // The program's once-a-second work goes on meanwhile: the tracker and the gardens' countdown.
+  TimerScheduler timers(clock);
+  timers.Add(std::string(kTrackerTimer), 1000, [&session] {
+    session.lanes.PostUnique(Lane::Tracker, std::string(kTrackerTimer), [&session] { TrackerTick(session); });
+  });
+  timers.Add("时钟_显示计算", 1000, [&session] { CountDownGardens(session); });
+  timers.Start();
+  HeadlessDialogs dialogs;
+  NoShell shell;
+  MainWindow main(window, log, dialogs, shell);
+  main.show();
+  QApplication::processEvents();
+
+  QElapsedTimer elapsed;
+  elapsed.start();
+  qint64 last = -1;
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  ticker.setInterval(1);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const qint64 now = elapsed.nsecsElapsed();
+    if (last >= 0) figures.longestGuiGapMs = std::max(figures.longestGuiGapMs, (now - last) / 1e6);
+    last = now;
+    ++figures.guiTicks;
+  });
+
+  std::atomic<bool> done{false};
+  const auto started = std::chrono::steady_clock::now();
+  session.lanes.Post(Lane::Sweep, [&] {
+    FriendSweep(session);
+    done = true;
+  });
+  ticker.start();
+  QTimer stopper;
+  QObject::connect(&stopper, &QTimer::timeout, [&] {
+    if (done) QApplication::quit();
+  });
+  stopper.start(20);
+  QApplication::exec();
+  figures.sweepSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ticker.stop();
+  timers.Stop();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const Clock& clock = SystemClock::Instance();
+
+  server::LocalGameServer server;
+  if (!server.Start() || !BuildWorld(server.world(), clock.UnixSeconds())) {
+    std::fprintf(stderr, "sweep_timing: the local server or its world could not be set up\n");
+    return 1;
+  }
+  StoreCookieHeader(UrlHost(server.BaseUrl()), server.world().CreateSession(kPlayer));
+
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("floravin-sweep-timing-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  Figures figures;
+  {
+    ActivityLog log(clock);
+    WindowState window;
+    FillInitialState(MainWindowLayout(), window);
+    for (std::string_view box : {"好友_自动摘取", "好友_自动杀虫", "好友_自动阳光", "好友_自动锄草",
+                                 "好友_自动经验", "辅助_自动摇花", "辅助_自动挖宝", "辅助_领取礼包",
+                                 "辅助_自动浇水", "自身_扫描判断"}) {
+      window.SetChecked(box, false);
+    }
+    GameRecords records;
+    std::ostringstream boxes;
+    HeadlessDialogs dialogs(boxes);
+    BenchProgram program;
+    TaskLanes lanes;
+    SettingsFile settings(folder);
+    Session session{clock,    log,   window,   records, dialogs, program,
+                    lanes,    settings, ServiceAddresses::AllAt(server.BaseUrl())};
+    records.profile.Change([](PlayerProfile& p) { p.number = kPlayer; });
+    LoadFriendList(session);
+    if (records.friends.Get().friends.size() != static_cast<std::size_t>(kFriends)) {
+      std::fprintf(stderr, "sweep_timing: the friend list did not load\n");
+      return 1;
+    }
+
+    MeasureLateness(session, server, clock, figures);
+    MeasureGuiGap(session, window, log, clock, figures);
+    lanes.Shutdown();
+  }
+  std::filesystem::remove_all(folder);
+  ClearCookies();
+  server.Stop();
+
+  std::sort(figures.latenessMs.begin(), figures.latenessMs.end());
+  if (figures.latenessMs.empty()) {
+    std::printf("steal lateness during a slow sweep: no steal arrived\n");
+  } else {
+    std::printf("steal lateness during a slow sweep (sent - due tick), %zu steals: "
+                "median %.1f ms, worst %.1f ms (goal < 1000 ms)\n",
+                figures.latenessMs.size(), figures.latenessMs[figures.latenessMs.size() / 2],
+                figures.latenessMs.back());
+  }
+  std::printf("longest gap between GUI-thread timer ticks during a %d-friend sweep (%.1f s, %ld "
+              "ticks): %.2f ms (goal < 16 ms)\n",
+              kFriends, figures.sweepSeconds, figures.guiTicks, figures.longestGuiGapMs);
+  return 0;
+}

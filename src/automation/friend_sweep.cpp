@@ -1,0 +1,81 @@
+#include "automation/friend_sweep.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "automation/ripening_tracker.h"
+#include "automation/side_features.h"
+#include "automation/work_cycle.h"
+#include "base/main_window_controls.h"
+#include "gamedata/friend_list_view.h"
+#include "garden/garden_fetch.h"
+#include "garden/tracker_rows.h"
+#include "log/activity_log.h"
+
+namespace floravin {
+namespace {
+
+// Shows the busy panel and disables the tabs for the sweep's life, however it ends.
+class SweepIndicator {
+ public:
+  explicit SweepIndicator(WindowState& window) : window_(window) {
+    window_.SetEnabled(kMainTabs, false);
+    window_.SetVisible(kBusyPanel, true);
+  }
+  ~SweepIndicator() {
+    window_.SetVisible(kBusyPanel, false);
+    window_.SetEnabled(kMainTabs, true);
+  }
+  SweepIndicator(const SweepIndicator&) = delete;
+  SweepIndicator& operator=(const SweepIndicator&) = delete;
+
+ private:
+  WindowState& window_;
+};
+
+// Whether the sweep passes the friend over: the user's own row, or (while the box is
+// ticked) a friend without gold.
+bool PassOver(const Session& session, const FriendEntry& entry,
+              const std::optional<std::int64_t>& ownNumber) {
+  if (ownNumber && entry.number == *ownNumber) return true;
+  return session.window.Checked(kSkipNoGoldBox) && entry.gold == 0;
+}
+
+}  // namespace
+
+std::string SweepSummaryMessage(std::int64_t rows) {
+  return "扫描好友完毕,共扫描: " + std::to_string(rows) + " 个好友!";
+}
+
+void FriendSweep(Session& session) {
+  WindowState& window = session.window;
+  ClearTrackerRows(session);
+  const SweepIndicator indicator(window);
+
+  // The list as it stands: a reload runs on the sweep's own lane, never in the middle of it.
+  const FriendList friends = session.records.friends.Get();
+  const std::optional<std::int64_t> ownNumber = session.records.profile.Get().number;
+  const int rows = static_cast<int>(friends.groups.size() + friends.friends.size());
+  // A bar of no steps would show "busy".
+  window.SetProgressMaximum(kOverallProgress, std::max(rows, 1));
+  window.SetProgressValue(kOverallProgress, 0);
+
+  int gone = 0;
+  for (int i = 1; i <= rows; ++i) {
+    gone = i;
+    window.SetProgressValue(kOverallProgress, i);
+    const std::optional<FriendEntry> entry = FriendAtTreeIndex(friends, i - 1);
+    if (!entry || PassOver(session, *entry, ownNumber)) continue;
+    FetchGarden(session, entry->number, FriendDisplayName(*entry), true);
+    if (session.program.Ending()) return;
+    if (StopRequested(window)) break;
+  }
+
+  RunSideFeatures(session);
+  if (session.program.Ending()) return;
+  SortTrackerRows(session, kTrackerSecondsColumn, SortKind::kNumber);
+  session.log.LogActivity(SweepSummaryMessage(gone));
+}
+
+}  // namespace floravin

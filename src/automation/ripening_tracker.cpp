@@ -1,0 +1,71 @@
+#include "automation/ripening_tracker.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "garden/garden_owner.h"
+#include "garden/garden_view.h"
+#include "garden/harvest_steal.h"
+#include "garden/tracker_rows.h"
+
+namespace floravin {
+namespace {
+
+// The remaining seconds at which a row's steal is tried, and below which it is dropped.
+constexpr std::int64_t kFirstTry = 1;
+constexpr std::int64_t kLastTry = -1;
+constexpr std::int64_t kLastShown = -2;
+
+}  // namespace
+
+void TrackerTick(Session& session) {
+  std::vector<TrackerRow> due;
+  ChangeTrackerRows(session, [&due](std::vector<TrackerRow>& rows) {
+    for (TrackerRow& row : rows) {
+      --row.secondsLeft;
+      if (row.secondsLeft <= kFirstTry && row.secondsLeft >= kLastTry) due.push_back(row);
+    }
+    std::erase_if(rows, [](const TrackerRow& row) { return row.secondsLeft < kLastShown; });
+  });
+
+  for (const TrackerRow& row : due) {
+    if (session.program.Ending()) return;
+    const GardenOwner owner = GardenOwnerOf(session, row.friendNumber, row.friendName);
+    if (HarvestOrSteal(session, owner, row.plotNo)) RemoveTrackerRows(session, {row.id});
+  }
+}
+
+int SortTrackerRows(Session& session, int column, SortKind kind, bool caseSensitive,
+                    bool ascending) {
+  const auto started = std::chrono::steady_clock::now();
+  int selected = -1;
+  ChangeTrackerRows(session, [&](std::vector<TrackerRow>& rows) {
+    std::vector<std::string> keys;
+    keys.reserve(rows.size());
+    for (const TrackerRow& row : rows) {
+      TableRow cells = TrackerTableRow(row);
+      const bool inside = column >= 0 && static_cast<std::size_t>(column) < cells.size();
+      keys.push_back(inside ? std::move(cells[static_cast<std::size_t>(column)]) : std::string());
+    }
+    const std::vector<std::size_t> order = SortedOrder(keys, kind, caseSensitive, ascending);
+    const int wasSelected = session.window.Index(kTrackerList);
+    std::vector<TrackerRow> sorted;
+    sorted.reserve(rows.size());
+    for (std::size_t place = 0; place < order.size(); ++place) {
+      if (static_cast<int>(order[place]) == wasSelected) selected = static_cast<int>(place);
+      sorted.push_back(std::move(rows[order[place]]));
+    }
+    rows = std::move(sorted);
+    // Selected before the view is rewritten, which keeps the selection where it is.
+    if (selected >= 0) session.window.SetIndex(kTrackerList, selected);
+  });
+  if (selected >= 0) session.window.ScrollToRow(kTrackerList, selected);
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - started)
+                              .count());
+}
+
+}  // namespace floravin

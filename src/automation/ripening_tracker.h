@@ -1,0 +1,31 @@
+#pragma once
+
+#include "automation/list_sort.h"
+#include "base/session.h"
+
+// The ripening tracker (好友_成熟计算): the friends' plots a sweep saw growing, each counted
+// down once a second to three minutes past its ripening and stolen when it gets there,
+// without waiting for the next sweep. The rows live in session.records.tracker
+// (garden/tracker_rows.h).
+namespace floravin {
+
+// The column of the remaining seconds (剩余时间(秒)), what a sweep sorts the tracker by.
+inline constexpr int kTrackerSecondsColumn = 7;
+
+// One tick (时钟_整体计算, on Lane::Tracker; ticks never overlap). Every row present at the
+// start of the tick loses one second, in one step with the view; a row that then shows 1, 0
+// or -1 has its steal sent (HarvestOrSteal with the row's friend, number and plot) and goes
+// once the steal succeeded; a row below -2 goes at once. So a plot's steal is tried on the
+// three ticks showing 1, 0 and -1, and a row whose three tries failed shows -2 for one tick
+// and goes at -3. The steals are sent after the countdown, with the store not held, in list
+// order; none is sent once the program is ending. Rows a sweep appends meanwhile are left
+// for the next tick.
+void TrackerTick(Session& session);
+
+// Sorts the tracker's rows by the texts of one of its columns as the list shows them
+// (SortedOrder), in one step with the view; the selected row stays selected in its new place
+// and is scrolled into view. Returns the milliseconds the sort took.
+int SortTrackerRows(Session& session, int column, SortKind kind, bool caseSensitive = true,
+                    bool ascending = true);
+
+}  // namespace floravin

@@ -1,0 +1,152 @@
+#include "automation/ripening_tracker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "garden/garden_view.h"
+#include "garden/tracker_rows.h"
+#include "server/world/player_goods.h"
+#include "support/game_session.h"
+#include "support/garden_world.h"
+
+namespace floravin {
+namespace {
+
+constexpr std::int64_t kFriendNumber = 20002;
+constexpr std::string_view kStealPath = "/cgi-bin/rosary0904_steal";
+
+TrackerRow Row(std::int64_t plotNo, std::int64_t seconds) {
+  TrackerRow row;
+  row.friendName = "阿花";
+  row.friendNumber = kFriendNumber;
+  row.plantName = "牵牛花";
+  row.plotNo = plotNo;
+  row.sownAt = "2024-05-0106:20:00";
+  row.ripeAt = "2024-05-01 16:20:00";
+  row.secondsLeft = seconds;
+  return row;
+}
+
+class RipeningTrackerTest : public test::GameSessionTest {
+ protected:
+  RipeningTrackerTest() {
+    garden_.Player(kPlayer, "花匠");
+    garden_.Player(kFriendNumber, "阿花");
+    garden_.Befriend(kPlayer, kFriendNumber);
+    server::ClearGoods(server_.world(), kPlayer);
+    server_.requests().Clear();
+  }
+
+  // Column 剩余时间(秒) of every row, as the list shows it.
+  std::vector<std::string> Seconds() const {
+    std::vector<std::string> seconds;
+    for (const TableRow& row : window_.Rows(kTrackerList)) seconds.push_back(row.at(7));
+    return seconds;
+  }
+  std::vector<std::int64_t> Plots() const {
+    std::vector<std::int64_t> plots;
+    for (const TrackerRow& row : TrackerRowsNow(session_)) plots.push_back(row.plotNo);
+    return plots;
+  }
+  std::vector<std::string> Steals() {
+    std::vector<std::string> bodies;
+    for (const auto& request : server_.requests().To(kStealPath)) bodies.push_back(request.body);
+    return bodies;
+  }
+
+  test::GardenWorld garden_{server_};
+};
+
+using Texts = std::vector<std::string>;
+const std::string kStealPlot1 = "gprand=0.1897265613079071&benew0908=1&soilno=1&frienduin=20002";
+
+// A plot still growing: the three tries at 1, 0 and -1 are refused, the row shows -2 for a
+// tick and goes at -3.
+TEST_F(RipeningTrackerTest, TriesTheStealAtOneZeroAndMinusOneThenDropsTheRow) {
+  garden_.Sow(kFriendNumber, 1, 216, garden_.MinutesAgo(10));
+  AppendTrackerRow(session_, Row(1, 3));
+
+  const struct {
+    Texts shown;
+    std::size_t steals;
+  } ticks[] = {{{"2"}, 0}, {{"1"}, 1}, {{"0"}, 2}, {{"-1"}, 3}, {{"-2"}, 3}, {{}, 3}};
+  for (std::size_t tick = 0; tick < std::size(ticks); ++tick) {
+    TrackerTick(session_);
+    EXPECT_EQ(Seconds(), ticks[tick].shown) << "tick " << tick + 1;
+    EXPECT_EQ(Steals().size(), ticks[tick].steals) << "tick " << tick + 1;
+  }
+  EXPECT_EQ(Steals(), (Texts{kStealPlot1, kStealPlot1, kStealPlot1}));
+  const std::string refused = "偷取好友 阿花 (20002) 第 1 块地,原因: 还没有成熟";
+  EXPECT_EQ(LogMessages(), (Texts{refused, refused, refused}));
+  EXPECT_TRUE(TrackerRowsNow(session_).empty());
+
+  // An empty tracker: the tick does nothing.
+  TrackerTick(session_);
+  EXPECT_EQ(Steals().size(), 3u);
+}
+
+TEST_F(RipeningTrackerTest, ARowGoesOnceItsStealSucceeded) {
+  garden_.Ripe(kFriendNumber, 1, 216);
+  server_.knobs().Busy(std::string(kStealPath), 1);  // the first try is turned away
+  AppendTrackerRow(session_, Row(1, 3));
+
+  TrackerTick(session_);
+  EXPECT_EQ(Seconds(), Texts{"2"});
+  TrackerTick(session_);
+  EXPECT_EQ(Seconds(), Texts{"1"});
+  TrackerTick(session_);
+  EXPECT_EQ(Seconds(), Texts{});
+  EXPECT_EQ(LogMessages(), (Texts{"偷取好友 阿花 (20002) 第 1 块地,原因: 系统内部繁忙",
+                                  "偷取好友 阿花 (20002) 第 1 块地的 牵牛花 数量: 2"}));
+  TrackerTick(session_);
+  EXPECT_EQ(Steals().size(), 2u) << "no steal for a row that is gone";
+  EXPECT_EQ(server::WarehouseOf(server_.world(), kPlayer), (std::vector<server::GoodsLine>{{216, 2}}));
+}
+
+TEST_F(RipeningTrackerTest, EveryRowIsCountedDownOnceAndOnlyTheRowsThatAreDoneGo) {
+  garden_.Ripe(kFriendNumber, 1, 216);
+  AppendTrackerRow(session_, Row(1, 2));    // stolen on this tick
+  AppendTrackerRow(session_, Row(2, -3));   // expired
+  AppendTrackerRow(session_, Row(3, 500));
+  AppendTrackerRow(session_, Row(4, -4));   // expired
+  AppendTrackerRow(session_, Row(5, 12));
+
+  TrackerTick(session_);
+  EXPECT_EQ(Plots(), (std::vector<std::int64_t>{3, 5}));
+  EXPECT_EQ(Seconds(), (Texts{"499", "11"}));
+  EXPECT_EQ(Steals().size(), 1u);
+  // The rows keep the serials they were given.
+  EXPECT_EQ(window_.Rows(kTrackerList)[0][0], "3");
+  EXPECT_EQ(window_.Rows(kTrackerList)[1][0], "5");
+}
+
+TEST_F(RipeningTrackerTest, SortingKeepsTheSelectedRowSelectedAndInView) {
+  AppendTrackerRow(session_, Row(1, 30));
+  AppendTrackerRow(session_, Row(2, 5));
+  AppendTrackerRow(session_, Row(3, -2));
+  AppendTrackerRow(session_, Row(4, 100));
+  window_.SetIndex(kTrackerList, 0);  // plot 1, at 30
+
+  SortTrackerRows(session_, kTrackerSecondsColumn, SortKind::kNumber);
+  EXPECT_EQ(Seconds(), (Texts{"-2", "5", "30", "100"}));
+  EXPECT_EQ(Plots(), (std::vector<std::int64_t>{3, 2, 1, 4}));
+  EXPECT_EQ(window_.Index(kTrackerList), 2);
+  EXPECT_EQ(window_.Get(kTrackerList).scrollRow, 2);
+
+  SortTrackerRows(session_, kTrackerSecondsColumn, SortKind::kText);
+  EXPECT_EQ(Seconds(), (Texts{"-2", "100", "30", "5"}));
+  EXPECT_EQ(window_.Index(kTrackerList), 2);
+  EXPECT_EQ(window_.Rows(kTrackerList)[2][4], "1");
+
+  // By the friend's number, all equal: the order stays.
+  SortTrackerRows(session_, 2, SortKind::kNumber);
+  EXPECT_EQ(Seconds(), (Texts{"-2", "100", "30", "5"}));
+  // Counted down afterwards, the rows are still known by their ids.
+  TrackerTick(session_);
+  EXPECT_EQ(Seconds(), (Texts{"99", "29", "4"}));
+}
+
+}  // namespace
+}  // namespace floravin
