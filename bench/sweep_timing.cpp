@@ -202,6 +202,9 @@ void MeasureGuiGap(Session& session, WindowState& window, ActivityLog& log, cons
     ++figures.guiTicks;
   });
 
+  // The sweep runs as while working: a stop button that is off would end it after one friend.
+  window.SetEnabled(kStartWorkButton, false);
+  window.SetEnabled(kStopWorkButton, true);
   std::atomic<bool> done{false};
   const auto started = std::chrono::steady_clock::now();
   session.lanes.Post(Lane::Sweep, [&] {
