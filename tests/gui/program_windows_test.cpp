@@ -187,13 +187,14 @@ TEST_F(ProgramWindowsTest, DemoListsTheGardenAndTheFriendsAndOpensAChosenFriends
       [&] {
         QWidget* main = MainWindowReady();
         if (!main) return false;
-        ownPlots = Child<QTreeWidget>(main, "基础_我的农场")->topLevelItemCount();
+        // The lists follow the log by a moment: wait for the friends' tree to be shown.
         auto* tree = Child<QTreeWidget>(main, "基础_好友数据");
+        QTreeWidgetItem* first = tree->topLevelItem(0) ? tree->topLevelItem(0)->child(0) : nullptr;
+        if (!first || Child<QWidget>(main, kBusyPanel)->isVisible()) return false;
+        ownPlots = Child<QTreeWidget>(main, "基础_我的农场")->topLevelItemCount();
         groups = tree->topLevelItemCount();
         harvested = Child<StatusBar>(main, kStatusBar)->PartText(1);
         SaveScreenshot(main, "garden-basic-page");
-        QTreeWidgetItem* first = tree->topLevelItem(0) ? tree->topLevelItem(0)->child(0) : nullptr;
-        if (!first) return true;
         firstFriend = first->text(0).section('(', 0, 0);
         tree->setCurrentItem(first);
         return true;
@@ -243,14 +244,15 @@ TEST_F(ProgramWindowsTest, TheWorkButtonsAndTheClockRunThroughTheCore) {
         return true;
       },
       [&] {
-        QWidget* main = TopLevel(MainWindowLayout().name);
-        if (!main || !main->isVisible() || !main->isEnabled()) return false;
+        QWidget* main = MainWindowReady();
+        if (!main) return false;
         button(main, kStartWorkButton)->click();
         return true;
       },
       [&] {
+        // A disabled window disables its buttons too: only an enabled one shows the work state.
         QWidget* main = TopLevel(MainWindowLayout().name);
-        if (button(main, kStartWorkButton)->isEnabled()) return false;
+        if (!main->isEnabled() || button(main, kStartWorkButton)->isEnabled()) return false;
         whileWorking = button(main, kStopWorkButton)->isEnabled() ? "stop enabled" : "stop disabled";
         Child<QTabWidget>(main, kMainTabs)->setCurrentIndex(4);
         return true;
