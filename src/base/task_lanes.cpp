@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/failure_of.h"
+
 namespace floravin {
 
 std::string_view LaneName(Lane lane) {
@@ -103,18 +105,10 @@ void TaskLanes::Work(Lane lane) {
 }
 
 void TaskLanes::Run(Lane lane, const std::string& key, const Task& task) const {
-  std::string what;
+  std::optional<std::string> what = FailureOf(task);
+  if (!what || !onFailure_) return;
   try {
-    task();
-    return;
-  } catch (const std::exception& e) {
-    what = e.what();
-  } catch (...) {
-    what = "未知错误";
-  }
-  if (!onFailure_) return;
-  try {
-    onFailure_(TaskFailure{lane, key, std::move(what)});
+    onFailure_(TaskFailure{lane, key, std::move(*what)});
   } catch (...) {
     // The lane goes on whatever the handler did.
   }

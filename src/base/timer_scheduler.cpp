@@ -6,6 +6,8 @@
 #include <limits>
 #include <utility>
 
+#include "base/failure_of.h"
+
 namespace floravin {
 namespace {
 
@@ -111,18 +113,10 @@ int TimerScheduler::RunDue() {
 
 void TimerScheduler::Run(const std::string& name, const Handler& handler) const {
   if (!handler) return;
-  std::string what;
+  const std::optional<std::string> what = FailureOf(handler);
+  if (!what || !onFailure_) return;
   try {
-    handler();
-    return;
-  } catch (const std::exception& e) {
-    what = e.what();
-  } catch (...) {
-    what = "未知错误";
-  }
-  if (!onFailure_) return;
-  try {
-    onFailure_(name, what);
+    onFailure_(name, *what);
   } catch (...) {
     // The timers go on whatever the handler did.
   }
