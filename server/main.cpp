@@ -57,8 +57,10 @@ Soak runs (random faults, for watching a client over a long run):
                          SEED: the busy answer, garbage, HTTP 500, a dropped connection or
                          an answer held 95 s (past the client's time limit) and then dropped.
                          Each injected fault is printed on standard output as one line
-                         "chaos SECONDS fault KIND PATH"; a request libcurl sends again after
-                         a drop is let through and printed as "chaos SECONDS resent PATH".
+                         "chaos SECONDS fault KIND PATH". libcurl sends a request dropped on
+                         a kept-alive connection once more: after a "drop" that copy is let
+                         through ("chaos SECONDS resent PATH"), after a "drop-again" it is
+                         dropped too ("chaos SECONDS redropped PATH").
   --chaos-rate N         faults per thousand game calls (default 40)
   --chaos-lapse-after S  the first game call S seconds after the start ends the caller's
                          login ("chaos SECONDS lapse PATH"); no faults after it

@@ -9,8 +9,9 @@ constexpr std::string_view kGameCallPrefix = "/cgi-bin/";
 // How long after a drop the same request counts as libcurl's resend.
 constexpr auto kResendWindow = std::chrono::seconds(5);
 
-std::string_view FaultName(KnobFault fault, bool overdue) {
+std::string_view FaultName(KnobFault fault, bool overdue, bool persistent) {
   if (overdue) return "overdue";
+  if (fault == KnobFault::kDrop && persistent) return "drop-again";
   switch (fault) {
     case KnobFault::kBusy:
       return "busy";
@@ -54,12 +55,22 @@ KnobFault Chaos::DrawFault(Clock::time_point now, bool& overdue) {
       return KnobFault::kBusy;
     case 3: case 4: case 5:
       return KnobFault::kGarbage;
-    case 6: case 7: case 8:
+    case 6:
+      // Dropped again when libcurl sends it once more, so the client sees the failure.
+      droppedPersistently_ = true;
+      return KnobFault::kDrop;
+    case 7: case 8:
+      droppedPersistently_ = false;
       return KnobFault::kDrop;
     case 9: case 10: case 11:
       return KnobFault::kServerError;
     default:
-      if (now < overdueBusyUntil_) return KnobFault::kBusy;
+      // Nor one that would still be held when the login lapses: its failure would come after.
+      if (now < overdueBusyUntil_ ||
+          (options_.lapseAfter &&
+           now + options_.overdueDelay + kResendWindow >= start_ + *options_.lapseAfter)) {
+        return KnobFault::kBusy;
+      }
       overdue = true;
       overdueBusyUntil_ = now + options_.overdueDelay;
       return KnobFault::kDrop;
@@ -81,7 +92,12 @@ ChaosDecision Chaos::Take(std::string_view path, std::string_view resendKey,
   }
   if (!droppedKey_.empty() && now < droppedUntil_ && resendKey == droppedKey_) {
     droppedKey_.clear();
-    Report(now, "resent", path);
+    if (droppedPersistently_) {
+      decision.effect.fault = KnobFault::kDrop;
+      Report(now, "redropped", path);
+    } else {
+      Report(now, "resent", path);
+    }
     return decision;
   }
   bool overdue = false;
@@ -93,7 +109,7 @@ ChaosDecision Chaos::Take(std::string_view path, std::string_view resendKey,
     droppedKey_ = std::string(resendKey);
     droppedUntil_ = now + kResendWindow;
   }
-  Report(now, "fault " + std::string(FaultName(decision.effect.fault, overdue)), path);
+  Report(now, "fault " + std::string(FaultName(decision.effect.fault, overdue, droppedPersistently_)), path);
   return decision;
 }
 

@@ -19,9 +19,11 @@
 // one line through the sink, so a run's injected faults can be counted exactly.
 //
 // A dropped request on a kept-alive connection is sent again once by libcurl, at once and
-// on a new connection; such a resend (the same path, body and cookies within a few seconds
-// of the drop) is let through and reported as "resent", so the count of faults the client
-// could see is the faults minus the resends. Thread-safe.
+// on a new connection (the same path, body and cookies within a few seconds of the drop).
+// After a plain drop ("drop") that resend is let through and reported as "resent", so the
+// count of faults the client could see is the faults minus the resends; after a
+// "drop-again" it is dropped as well and reported as "redropped", so the client sees the
+// failure. Thread-safe.
 namespace floravin::server {
 
 struct ChaosOptions {
@@ -30,7 +32,8 @@ struct ChaosOptions {
   // How long an overdue answer is held: past the client's 90-second limit.
   std::chrono::milliseconds overdueDelay{95'000};
   // When set, the first game call this long after the start ends the caller's login; from
-  // then on no more faults are drawn.
+  // then on no more faults are drawn, and no overdue answer is drawn that would still be
+  // held then.
   std::optional<std::chrono::milliseconds> lapseAfter;
 };
 
@@ -67,6 +70,7 @@ class Chaos {
   long long gameCalls_ = 0;
   Clock::time_point overdueBusyUntil_{};
   std::string droppedKey_;
+  bool droppedPersistently_ = false;
   Clock::time_point droppedUntil_{};
 };
 

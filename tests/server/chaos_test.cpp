@@ -8,6 +8,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/local_game_server.h"
@@ -84,12 +85,29 @@ TEST(Chaos, EveryKindOfFaultComesUpAndAnOverdueAnswerIsHeldThenDropped) {
       EXPECT_EQ(decision.effect.delay, 0ms) << kind;
     }
   }
-  for (const char* kind : {"busy", "garbage", "drop", "http500", "overdue"}) {
+  for (const char* kind : {"busy", "garbage", "drop", "drop-again", "http500", "overdue"}) {
     EXPECT_GT(kinds[kind], 0) << kind;
   }
-  EXPECT_EQ(kinds.size(), 5u);
+  EXPECT_EQ(kinds.size(), 6u);
   // One overdue answer is held at a time: 400 s hold at most five of 95 s.
   EXPECT_LE(kinds["overdue"], 5);
+}
+
+// An overdue answer still held at the lapse would fail after it, mixed up with the lapse's own
+// failures: none is drawn within its delay (and a few seconds) of the lapse.
+TEST(Chaos, NoOverdueAnswerIsStillHeldWhenTheLoginLapses) {
+  Recorded recorded;
+  const Clock::time_point start{};
+  Chaos chaos(ChaosOptions{.seed = 11, .faultsPerThousand = 1000, .lapseAfter = 1000s},
+              recorded.Sink(), start);
+  for (int i = 0; i < 999; ++i) chaos.Take(kGain, std::to_string(i), start + std::chrono::seconds(i));
+  int overdue = 0;
+  for (std::size_t i = 0; i < recorded.lines.size(); ++i) {
+    if (recorded.lines[i].find(" fault overdue ") == std::string::npos) continue;
+    ++overdue;
+    EXPECT_LT(i, 1000u - 100u) << recorded.lines[i];
+  }
+  EXPECT_GT(overdue, 0);
 }
 
 TEST(Chaos, TheSameSeedDrawsTheSameFaults) {
@@ -105,36 +123,52 @@ TEST(Chaos, TheSameSeedDrawsTheSameFaults) {
   EXPECT_EQ(runs[0], runs[1]);
 }
 
-// libcurl sends a request dropped on a kept-alive connection once more at once: that resend
-// goes through (the client never sees the drop), later copies are drawn again.
-TEST(Chaos, AResendSoonAfterADropGoesThroughAndIsReported) {
+// libcurl sends a request dropped on a kept-alive connection once more at once: after a plain
+// drop that resend goes through (the client never sees the drop), after a drop-again it is
+// dropped too; a copy that comes too late is drawn afresh.
+TEST(Chaos, AResendSoonAfterADropGoesThroughOrIsDroppedAgain) {
   const Clock::time_point start{};
-  for (const auto gap : {1s, 6s}) {
-    SCOPED_TRACE(gap.count());
+  struct Case {
+    const char* kind;
+    std::chrono::seconds gap;
+    const char* report;  // "" when the copy is drawn afresh
+    KnobFault fault;     // for a resend
+  };
+  const Case cases[] = {
+      {"drop", 1s, " resent /cgi-bin/rosary0904_gain", KnobFault::kNone},
+      {"drop-again", 1s, " redropped /cgi-bin/rosary0904_gain", KnobFault::kDrop},
+      {"drop", 6s, "", KnobFault::kNone},
+      {"drop-again", 6s, "", KnobFault::kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.gap.count()));
     Recorded recorded;
     Chaos chaos(ChaosOptions{.seed = 5, .faultsPerThousand = 1000}, recorded.Sink(), start);
-    // Draw until a plain drop comes up.
+    // Draw until the kind of drop comes up.
     Clock::time_point now = start;
     std::string key;
-    for (int i = 0; i < 100 && key.empty(); ++i) {
+    for (int i = 0; i < 200 && key.empty(); ++i) {
       now += 200s;  // no overdue answer still held
-      const auto decision = chaos.Take(kGain, "k" + std::to_string(i), now);
-      if (decision.effect.fault == KnobFault::kDrop && decision.effect.delay == 0ms) {
+      chaos.Take(kGain, "k" + std::to_string(i), now);
+      if (recorded.lines.back().find(std::string(" fault ") + c.kind + " ") != std::string::npos) {
         key = "k" + std::to_string(i);
       }
     }
     ASSERT_FALSE(key.empty());
     recorded.lines.clear();
-    const auto again = chaos.Take(kGain, key, now + gap);
-    if (gap < 5s) {
-      EXPECT_EQ(again.effect.fault, KnobFault::kNone);
-      ASSERT_EQ(recorded.lines.size(), 1u);
-      EXPECT_EQ(recorded.lines[0].substr(recorded.lines[0].find(' ', 6)),
-                " resent /cgi-bin/rosary0904_gain");
+    const auto again = chaos.Take(kGain, key, now + c.gap);
+    ASSERT_EQ(recorded.lines.size(), 1u);
+    const std::string said = recorded.lines[0].substr(recorded.lines[0].find(' ', 6));
+    if (*c.report != '\0') {
+      EXPECT_EQ(said, c.report);
+      EXPECT_EQ(again.effect.fault, c.fault);
       // Only once.
-      EXPECT_NE(chaos.Take(kGain, key, now + gap + 1s).effect.fault, KnobFault::kNone);
+      EXPECT_NE(chaos.Take(kGain, key, now + c.gap + 1s).effect.fault, KnobFault::kNone);
+      EXPECT_EQ(recorded.lines.size(), 2u);
+      EXPECT_NE(recorded.lines[1].find(" fault "), std::string::npos) << recorded.lines[1];
     } else {
-      EXPECT_NE(again.effect.fault, KnobFault::kNone) << "too late for a resend";
+      EXPECT_EQ(said.rfind(" fault ", 0), 0u) << "drawn afresh: " << said;
+      EXPECT_NE(again.effect.fault, KnobFault::kNone);
     }
   }
 }
@@ -171,6 +205,7 @@ TEST(Chaos, TheServerEndsTheLoginAtTheLapse) {
   ASSERT_TRUE(server.world().CreateAccount(10001, "rose", "小花"));
   const std::string cookie = server.world().CreateSession(10001);
   ASSERT_TRUE(server.world().SessionUin(cookie));
+  std::this_thread::sleep_for(5ms);  // past the lapse
   httplib::Client client(server.BaseUrl());
   const auto answer =
       client.Post("/cgi-bin/rosary0909_get_init_first_self", {{"Cookie", cookie}},
