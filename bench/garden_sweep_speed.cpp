@@ -9,6 +9,8 @@
 // Prints each as the median gardens per second of its rounds and the two ratios.
 #include <curl/curl.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -111,12 +113,21 @@ struct BareRequest {
   }
 };
 
-// Gardens per second of one pass over every friend; 0 when a request failed.
-double Rate(const std::function<bool()>& pass) {
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Gardens per second of one pass over every friend (0 when a request failed); the calling
+// thread's CPU time per garden, in microseconds, into cpuUs.
+double Rate(const std::function<bool()>& pass, std::vector<double>& cpuUs) {
   const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = ThreadCpuSeconds();
   if (!pass()) return 0;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  cpuUs.push_back((ThreadCpuSeconds() - cpuStart) * 1e6 / kFriends);
   return kFriends / seconds;
 }
 
@@ -150,6 +161,7 @@ int main() {
                                        ("floravin-garden-speed-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   std::vector<double> own, kept, fresh;
+  std::vector<double> ownCpu, keptCpu, freshCpu;
   bool failed = false;
   {
     ActivityLog log(clock);
@@ -209,9 +221,9 @@ int main() {
     keptPass();
     freshPass();
     for (int round = 0; round < kRounds && !failed; ++round) {
-      own.push_back(Rate(ownPass));
-      kept.push_back(Rate(keptPass));
-      fresh.push_back(Rate(freshPass));
+      own.push_back(Rate(ownPass, ownCpu));
+      kept.push_back(Rate(keptPass, keptCpu));
+      fresh.push_back(Rate(freshPass, freshCpu));
       failed = own.back() == 0 || kept.back() == 0 || fresh.back() == 0;
     }
     curl_easy_cleanup(keptHandle);
@@ -228,9 +240,11 @@ int main() {
 
   const double ownRate = Median(own), keptRate = Median(kept), freshRate = Median(fresh);
   std::printf("gardens per second, %d-friend world, median of %d rounds:\n", kFriends, kRounds);
-  std::printf("  the program's garden fetch:      %8.0f\n", ownRate);
-  std::printf("  bare libcurl, one handle:         %8.0f\n", keptRate);
-  std::printf("  new connection per request:       %8.0f\n", freshRate);
+  std::printf("  the program's garden fetch:      %8.0f   (calling thread's CPU: %.0f us a garden)\n",
+              ownRate, Median(ownCpu));
+  std::printf("  bare libcurl, one handle:         %8.0f   (%.0f us)\n", keptRate, Median(keptCpu));
+  std::printf("  new connection per request:       %8.0f   (%.0f us)\n", freshRate,
+              Median(freshCpu));
   std::printf("garden fetch vs bare libcurl: %.2f (goal >= 0.9)\n", ownRate / keptRate);
   std::printf("garden fetch vs new connection per request: %.2f (goal >= 2)\n",
               ownRate / freshRate);
