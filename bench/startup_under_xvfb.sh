@@ -45,15 +45,18 @@ openbox >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
 
-# One start: prints the milliseconds from the start to the login window.
+ticks=$(getconf CLK_TCK)
+# One start: prints the milliseconds from the start to the login window, and the CPU time
+# the program had used by then (its threads together, in milliseconds).
 one_start() {
-  local start now program
+  local start now program cpu
   start=$(date +%s%N)
   LANG=C.UTF-8 "$binary" --home "$work/home" >"$work/out.log" 2>&1 &
   program=$!
   while :; do
     if xdotool search --onlyvisible --name 'Floravin V ' >/dev/null 2>&1; then
       now=$(date +%s%N)
+      cpu=$(awk -v t="$ticks" '{print int(($14 + $15) * 1000 / t)}' "/proc/$program/stat")
       break
     fi
     if ! kill -0 "$program" 2>/dev/null; then
@@ -70,13 +73,17 @@ one_start() {
   done
   kill "$program" 2>/dev/null || true
   wait "$program" 2>/dev/null || true
-  echo $(( (now - start) / 1000000 ))
+  echo "$(( (now - start) / 1000000 )) $cpu"
 }
 
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 one_start >/dev/null  # warm-up
 times=()
+cpus=()
 for _ in $(seq "$runs"); do
-  times+=("$(one_start)")
+  read -r wall cpu < <(one_start)
+  times+=("$wall")
+  cpus+=("$cpu")
 done
-median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-echo "start to login window: ${times[*]} ms; median ${median} ms (goal < 500 ms)"
+echo "CPU used by then: ${cpus[*]} ms; median $(printf '%s\n' "${cpus[@]}" | median) ms"
+echo "start to login window: ${times[*]} ms; median $(printf '%s\n' "${times[@]}" | median) ms (goal < 500 ms)"
