@@ -54,8 +54,11 @@ def main():
     add("RSS after 1000-friend sweep + 10 000 log lines",
         find(folder, "bench_memory_after_sweep.txt", r"log lines .*?: ([\d.]+) MB"), "MB",
         "< 80 MB", lambda v: v < 80)
+    found = find(folder, "startup.txt", r"CPU used by then: .*?median (\d+) ms")
+    rows.append(("CPU used by the login window (median)", f"{found[0]} ms" if found else "-",
+                 "reference", "info" if found else None))
     add("process start to login window (median)",
-        find(folder, "startup.txt", r"median (\d+) ms"), "ms", "< 500 ms", lambda v: v < 500)
+        find(folder, "startup.txt", r"login window: .*?median (\d+) ms"), "ms", "< 500 ms", lambda v: v < 500)
 
     width = max(len(r[0]) for r in rows)
     print()
