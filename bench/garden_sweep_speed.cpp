@@ -113,21 +113,28 @@ struct BareRequest {
   }
 };
 
-double ThreadCpuSeconds() {
+double CpuSeconds(clockid_t clock) {
   timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  clock_gettime(clock, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// Gardens per second of one pass over every friend (0 when a request failed); the calling
-// thread's CPU time per garden, in microseconds, into cpuUs.
-double Rate(const std::function<bool()>& pass, std::vector<double>& cpuUs) {
+// CPU time per garden, in microseconds: the calling thread's, and the whole process's
+// (the in-process server's threads included).
+struct CpuPerGarden {
+  std::vector<double> caller, process;
+};
+
+// Gardens per second of one pass over every friend (0 when a request failed).
+double Rate(const std::function<bool()>& pass, CpuPerGarden& cpu) {
   const auto start = std::chrono::steady_clock::now();
-  const double cpuStart = ThreadCpuSeconds();
+  const double callerStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+  const double processStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
   if (!pass()) return 0;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  cpuUs.push_back((ThreadCpuSeconds() - cpuStart) * 1e6 / kFriends);
+  cpu.caller.push_back((CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - callerStart) * 1e6 / kFriends);
+  cpu.process.push_back((CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart) * 1e6 / kFriends);
   return kFriends / seconds;
 }
 
@@ -161,7 +168,7 @@ int main() {
                                        ("floravin-garden-speed-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   std::vector<double> own, kept, fresh;
-  std::vector<double> ownCpu, keptCpu, freshCpu;
+  CpuPerGarden ownCpu, keptCpu, freshCpu;
   bool failed = false;
   {
     ActivityLog log(clock);
@@ -240,11 +247,13 @@ int main() {
 
   const double ownRate = Median(own), keptRate = Median(kept), freshRate = Median(fresh);
   std::printf("gardens per second, %d-friend world, median of %d rounds:\n", kFriends, kRounds);
-  std::printf("  the program's garden fetch:      %8.0f   (calling thread's CPU: %.0f us a garden)\n",
-              ownRate, Median(ownCpu));
-  std::printf("  bare libcurl, one handle:         %8.0f   (%.0f us)\n", keptRate, Median(keptCpu));
-  std::printf("  new connection per request:       %8.0f   (%.0f us)\n", freshRate,
-              Median(freshCpu));
+  std::printf("  (CPU per garden in us: the calling thread / the whole process with the server)\n");
+  std::printf("  the program's garden fetch:      %8.0f   (%.0f / %.0f)\n", ownRate,
+              Median(ownCpu.caller), Median(ownCpu.process));
+  std::printf("  bare libcurl, one handle:         %8.0f   (%.0f / %.0f)\n", keptRate,
+              Median(keptCpu.caller), Median(keptCpu.process));
+  std::printf("  new connection per request:       %8.0f   (%.0f / %.0f)\n", freshRate,
+              Median(freshCpu.caller), Median(freshCpu.process));
   std::printf("garden fetch vs bare libcurl: %.2f (goal >= 0.9)\n", ownRate / keptRate);
   std::printf("garden fetch vs new connection per request: %.2f (goal >= 2)\n",
               ownRate / freshRate);
