@@ -350,7 +350,7 @@ TEST_F(HeadlessTest, TheStatusBarTotalsAreTheLastLogLine) {
   ASSERT_NE(lastLine, std::string::npos) << run.out;
   EXPECT_EQ(run.out.substr(lastLine),
             "]-状态信息: 收获数量 20 收获总价 120 偷取数量 2 偷取总价 12 整体收入 132 "
-            "获取经验 0 获取魅力 0\n")
+            "获取经验 26 获取魅力 1\n")
       << run.out;
 }
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,15 @@ using namespace std::chrono_literals;
 using Clock = Chaos::Clock;
 
 constexpr const char* kGain = "/cgi-bin/rosary0904_gain";
+
+ChaosOptions Options(std::uint64_t seed, int perThousand,
+                     std::optional<std::chrono::milliseconds> lapseAfter = std::nullopt) {
+  ChaosOptions options;
+  options.seed = seed;
+  options.faultsPerThousand = perThousand;
+  options.lapseAfter = lapseAfter;
+  return options;
+}
 
 struct Recorded {
   std::vector<std::string> lines;
@@ -47,7 +57,7 @@ TEST(Chaos, FaultsOnlyGameCallsAndReportsEachOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.perThousand));
     Recorded recorded;
-    Chaos chaos(ChaosOptions{.seed = 3, .faultsPerThousand = c.perThousand}, recorded.Sink(),
+    Chaos chaos(Options(3, c.perThousand), recorded.Sink(),
                 start);
     int faulted = 0;
     for (int i = 0; i < 40; ++i) {
@@ -70,7 +80,7 @@ TEST(Chaos, FaultsOnlyGameCallsAndReportsEachOnce) {
 TEST(Chaos, EveryKindOfFaultComesUpAndAnOverdueAnswerIsHeldThenDropped) {
   Recorded recorded;
   const Clock::time_point start{};
-  Chaos chaos(ChaosOptions{.seed = 11, .faultsPerThousand = 1000}, recorded.Sink(), start);
+  Chaos chaos(Options(11, 1000), recorded.Sink(), start);
   std::map<std::string, int> kinds;
   for (int i = 0; i < 400; ++i) {
     const auto now = start + std::chrono::seconds(i);
@@ -98,7 +108,7 @@ TEST(Chaos, EveryKindOfFaultComesUpAndAnOverdueAnswerIsHeldThenDropped) {
 TEST(Chaos, NoOverdueAnswerIsStillHeldWhenTheLoginLapses) {
   Recorded recorded;
   const Clock::time_point start{};
-  Chaos chaos(ChaosOptions{.seed = 11, .faultsPerThousand = 1000, .lapseAfter = 1000s},
+  Chaos chaos(Options(11, 1000, 1000s),
               recorded.Sink(), start);
   for (int i = 0; i < 999; ++i) chaos.Take(kGain, std::to_string(i), start + std::chrono::seconds(i));
   int overdue = 0;
@@ -115,7 +125,7 @@ TEST(Chaos, TheSameSeedDrawsTheSameFaults) {
   std::vector<std::string> runs[2];
   for (auto& lines : runs) {
     Recorded recorded;
-    Chaos chaos(ChaosOptions{.seed = 42, .faultsPerThousand = 200}, recorded.Sink(), start);
+    Chaos chaos(Options(42, 200), recorded.Sink(), start);
     for (int i = 0; i < 200; ++i) chaos.Take(kGain, std::to_string(i), start + std::chrono::seconds(i));
     lines = recorded.lines;
   }
@@ -143,7 +153,7 @@ TEST(Chaos, AResendSoonAfterADropGoesThroughOrIsDroppedAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.gap.count()));
     Recorded recorded;
-    Chaos chaos(ChaosOptions{.seed = 5, .faultsPerThousand = 1000}, recorded.Sink(), start);
+    Chaos chaos(Options(5, 1000), recorded.Sink(), start);
     // Draw until the kind of drop comes up.
     Clock::time_point now = start;
     std::string key;
@@ -176,7 +186,7 @@ TEST(Chaos, AResendSoonAfterADropGoesThroughOrIsDroppedAgain) {
 TEST(Chaos, TheLoginEndsAtTheFirstGameCallAfterTheLapseAndFaultsStop) {
   Recorded recorded;
   const Clock::time_point start{};
-  Chaos chaos(ChaosOptions{.seed = 9, .faultsPerThousand = 1000, .lapseAfter = 60s},
+  Chaos chaos(Options(9, 1000, 60s),
               recorded.Sink(), start);
   EXPECT_FALSE(chaos.Take(kGain, "a", start + 59s).endLogin);
   EXPECT_FALSE(chaos.Take("/login", "b", start + 61s).endLogin) << "not a game call";
@@ -198,7 +208,7 @@ TEST(Chaos, TheLoginEndsAtTheFirstGameCallAfterTheLapseAndFaultsStop) {
 TEST(Chaos, TheServerEndsTheLoginAtTheLapse) {
   std::vector<std::string> lines;
   ServerOptions options;
-  options.chaos = ChaosOptions{.seed = 1, .faultsPerThousand = 0, .lapseAfter = 1ms};
+  options.chaos = Options(1, 0, 1ms);
   options.chaosSink = [&lines](const std::string& line) { lines.push_back(line); };
   LocalGameServer server(options);
   ASSERT_TRUE(server.Start());
