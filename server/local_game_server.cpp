@@ -38,6 +38,10 @@ struct LocalGameServer::Impl {
     RegisterAllRoutes(routes);
     world.SetSessionIdleLimit(options.sessionIdleLimit);
     worldOpen = world.Open(options.worldPath, &lastError);
+    if (options.chaos) {
+      chaos = std::make_unique<Chaos>(*options.chaos, options.chaosSink,
+                                      std::chrono::steady_clock::now());
+    }
   }
 
   void Dispatch(const httplib::Request& httpRequest, httplib::Response& response);
@@ -51,6 +55,7 @@ struct LocalGameServer::Impl {
   ServerContext context;
   RouteRegistry routes;
   Knobs knobs;
+  std::unique_ptr<Chaos> chaos;  // null unless asked for
   RequestRecord requests;
   bool worldOpen = false;
 
@@ -76,7 +81,17 @@ void LocalGameServer::Impl::Dispatch(const httplib::Request& httpRequest,
   const RecordedRequest request = RecordRequest(httpRequest, connection);
   requests.Add(request);
 
-  const KnobEffect effect = knobs.TakeFor(request.path);
+  KnobEffect effect = knobs.TakeFor(request.path);
+  if (chaos && effect.delay.count() == 0 && effect.fault == KnobFault::kNone) {
+    const std::string cookies = request.Cookies();
+    const ChaosDecision decision =
+        chaos->Take(request.path, request.path + '\n' + request.body + '\n' + cookies,
+                    std::chrono::steady_clock::now());
+    if (decision.endLogin) {
+      if (const auto uin = world.SessionUin(cookies)) world.EndSessionsOf(*uin);
+    }
+    effect = decision.effect;
+  }
   if (effect.delay.count() > 0 && !WaitUnlessStopping(effect.delay)) {
     if (connection != nullptr) connection->Drop();
     return;
@@ -89,6 +104,10 @@ void LocalGameServer::Impl::Dispatch(const httplib::Request& httpRequest,
       return;
     case KnobFault::kGarbage:
       response.set_content(GarbageAnswerBytes(), "application/octet-stream");
+      return;
+    case KnobFault::kServerError:
+      response.status = 500;
+      response.set_content(std::string(ServerErrorPage()), "text/html");
       return;
     case KnobFault::kBusy:
       if (request.path == "/login") {

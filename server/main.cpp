@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,8 +48,22 @@ Test knobs (for trying the client against a misbehaving server):
   --knob-busy            answer "系统内部繁忙" instead of the normal answer
   --knob-garbage         answer bytes that are not an answer at all
   --knob-drop            close the connection without answering
+  --knob-server-error    answer HTTP status 500 with an HTML error page
   --knob-path PREFIX     the knobs apply only to paths starting with PREFIX
   --knob-count N         the knobs apply only to the next N such requests
+
+Soak runs (random faults, for watching a client over a long run):
+  --chaos SEED           each game call (/cgi-bin/...) meets a fault at random, drawn from
+                         SEED: the busy answer, garbage, HTTP 500, a dropped connection or
+                         an answer held 95 s (past the client's time limit) and then dropped.
+                         Each injected fault is printed on standard output as one line
+                         "chaos SECONDS fault KIND PATH". libcurl sends a request dropped on
+                         a kept-alive connection once more: after a "drop" that copy is let
+                         through ("chaos SECONDS resent PATH"), after a "drop-again" it is
+                         dropped too ("chaos SECONDS redropped PATH").
+  --chaos-rate N         faults per thousand game calls (default 40)
+  --chaos-lapse-after S  the first game call S seconds after the start ends the caller's
+                         login ("chaos SECONDS lapse PATH"); no faults after it
 
 Limits for clients: a request body of at most 8 MiB (else 413 and the connection closes),
 a request head of at most 64 KiB that arrives whole within 10 s, 30 s idle between requests
@@ -116,6 +131,8 @@ int main(int argc, char** argv) {
   std::string knobPath;
   int knobCount = floravin::server::Knobs::kEveryRequest;
   std::vector<NewAccount> accounts;
+  int chaosRate = -1;
+  int chaosLapseSeconds = 0;
 
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -176,6 +193,23 @@ int main(int argc, char** argv) {
       fault = KnobFault::kGarbage;
     } else if (arg == "--knob-drop") {
       fault = KnobFault::kDrop;
+    } else if (arg == "--knob-server-error") {
+      fault = KnobFault::kServerError;
+    } else if (arg == "--chaos") {
+      int seed = 0;
+      if (!value(text) || !ParseInt(text, 0, 999999999, seed)) {
+        return Fail("--chaos needs a seed (0 to 999999999)");
+      }
+      if (!options.chaos) options.chaos.emplace();
+      options.chaos->seed = static_cast<std::uint64_t>(seed);
+    } else if (arg == "--chaos-rate") {
+      if (!value(text) || !ParseInt(text, 0, 1000, chaosRate)) {
+        return Fail("--chaos-rate needs faults per thousand (0 to 1000)");
+      }
+    } else if (arg == "--chaos-lapse-after") {
+      if (!value(text) || !ParseInt(text, 1, 31536000, chaosLapseSeconds)) {
+        return Fail("--chaos-lapse-after needs seconds (1 to 31536000)");
+      }
     } else if (arg == "--knob-path") {
       if (!value(knobPath)) return Fail("--knob-path needs a path prefix");
     } else if (arg == "--knob-count") {
@@ -185,6 +219,19 @@ int main(int argc, char** argv) {
     } else {
       return Fail("unknown option " + arg);
     }
+  }
+
+  if ((chaosRate >= 0 || chaosLapseSeconds > 0) && !options.chaos) {
+    return Fail("--chaos-rate and --chaos-lapse-after need --chaos SEED");
+  }
+  if (options.chaos) {
+    if (chaosRate >= 0) options.chaos->faultsPerThousand = chaosRate;
+    if (chaosLapseSeconds > 0) options.chaos->lapseAfter = std::chrono::seconds(chaosLapseSeconds);
+    static std::mutex printing;
+    options.chaosSink = [](const std::string& line) {
+      std::lock_guard lock(printing);
+      std::cout << line << std::endl;
+    };
   }
 
   // Signals are taken by sigwait below; block them before any thread starts. A handler is

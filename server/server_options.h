@@ -1,9 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "base/clock.h"
+#include "server/http/chaos.h"
 #include "server/http/http_limits.h"
 #include "server/world/world.h"
 
@@ -20,6 +23,10 @@ struct ServerOptions {
   std::chrono::seconds sessionIdleLimit = kDefaultSessionIdleLimit;
   HttpLimits http;  // what a client may send and how long it may take
   bool town = false;  // every player gets the town's people as friends at their first friend list
+  // Random faults on game calls for a soak run (server/http/chaos.h), each reported as a
+  // line to chaosSink; counted from the server's construction.
+  std::optional<ChaosOptions> chaos;
+  std::function<void(const std::string& line)> chaosSink;
 };
 
 }  // namespace floravin::server

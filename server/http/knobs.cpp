@@ -67,4 +67,9 @@ std::string GarbageAnswerBytes() {
   return std::string(kBytes, sizeof kBytes - 1);
 }
 
+std::string_view ServerErrorPage() {
+  return "<html><head><title>500 Internal Server Error</title></head>"
+         "<body><h1>Internal Server Error</h1></body></html>";
+}
+
 }  // namespace floravin::server

@@ -7,7 +7,8 @@
 #include <vector>
 
 // Faults a test can switch on in the local server: slow answers, the "busy" answer,
-// garbage instead of an answer, and a connection dropped without any answer. Each fault
+// garbage instead of an answer, an HTTP 500 error page, and a connection dropped without
+// any answer. Each fault
 // applies to requests whose path (query string excluded) starts with a prefix (empty: every
 // path), either to every such request or only to the next N of them. Thread-safe.
 //
@@ -21,6 +22,7 @@ enum class KnobFault {
   kBusy,     // "系统内部繁忙" instead of the normal answer (the login busy text on "/login")
   kGarbage,  // bytes that are no answer at all
   kDrop,     // the connection closes without an answer
+  kServerError,  // status 500 with an HTML error page, as a failing web server sends it
 };
 
 // What the knobs do to one request: first wait, then the fault (if any).
@@ -63,5 +65,8 @@ class Knobs {
 
 // The bytes a garbage answer carries: not JSON, not text, with a zero byte inside.
 std::string GarbageAnswerBytes();
+
+// The HTML page a server-error answer (status 500) carries.
+std::string_view ServerErrorPage();
 
 }  // namespace floravin::server

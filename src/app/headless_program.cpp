@@ -28,6 +28,7 @@
 #include "settings/window_settings.h"
 #include "text/text_ops.h"
 #include "base/control_layout.h"
+#include "garden/status_counters.h"
 #include "ui/main_window_startup.h"
 #include "ui/task_failure_log.h"
 
@@ -216,6 +217,8 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
     program.EndProgram(exitCode);
     lanes.Stop();
     const bool idle = lanes.WaitIdleFor(kEndingGrace);
+    // The status bar's totals, which headless mode shows nowhere else.
+    if (host) host->log().LogActivity(StatusCountersLine(host->session().window));
     setup->settings->Flush();
     if (printer) printer->Drain();
     if (!idle && env.endProcess) {

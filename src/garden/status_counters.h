@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/window_state.h"
 
@@ -23,6 +24,10 @@ enum class StatusCounter {
 // new value.
 std::int64_t AddToCounter(WindowState& window, StatusCounter counter, std::int64_t amount);
 std::int64_t CounterValue(const WindowState& window, StatusCounter counter);
+
+// Every counter with its caption, on one line, for a log that outlives the window:
+// "状态信息: 收获数量 3 收获总价 60 偷取数量 1 偷取总价 20 整体收入 80 获取经验 2 获取魅力 1".
+std::string StatusCountersLine(const WindowState& window);
 
 // count × price, held at the ends of the int64 range.
 std::int64_t CountTimesPrice(std::int64_t count, std::int64_t price);

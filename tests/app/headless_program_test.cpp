@@ -324,6 +324,36 @@ TEST_F(HeadlessTest, RunForEndsASweepAfterTheFriendBeingFetched) {
   EXPECT_EQ(run.out.find("扫描好友完毕"), std::string::npos) << run.out;
 }
 
+// Headless mode has no status bar: its totals are the last line of the log, as the window
+// would show them after the harvest of the own ripe crop and a steal from a friend's.
+TEST_F(HeadlessTest, TheStatusBarTotalsAreTheLastLogLine) {
+  constexpr const char* kStealPath = "/cgi-bin/rosary0904_steal";
+  test::GardenWorld garden(server_);
+  garden.Player(10001);
+  ASSERT_TRUE(server_.world().SetPassword(10001, "rose"));
+  garden.Player(20002, "阿花");
+  garden.Befriend(10001, 20002);
+  garden.Ripe(10001, 1, 216);
+  garden.Ripe(20002, 1, 216);
+  const auto run = RunHeadlessWith(
+      Args({"--number", "10001", "--password", "rose", "--code", "ABCD", "--run-for", "0"}), {},
+      nullptr, nullptr, [&](HeadlessEnvironment& env) {
+        env.started = [&](SessionHost&) {
+          for (int i = 0; i < 500 && server_.requests().CountTo(kStealPath) == 0; ++i) {
+            std::this_thread::sleep_for(10ms);
+          }
+        };
+      });
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_EQ(server_.requests().CountTo(kStealPath), 1u) << run.out;
+  const std::size_t lastLine = run.out.rfind("]-", run.out.size() - 2);
+  ASSERT_NE(lastLine, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(lastLine),
+            "]-状态信息: 收获数量 20 收获总价 120 偷取数量 2 偷取总价 12 整体收入 132 "
+            "获取经验 26 获取魅力 1\n")
+      << run.out;
+}
+
 }  // namespace
 }  // namespace floravin
 

@@ -143,6 +143,11 @@ TEST_F(FetchGardenTest, AnAnswerThatIsNoGardenEmptiesTheListRunsNoRuleAndSaysWhy
   EXPECT_EQ(window_.RowCount(kFriendGardenList), 0);
   EXPECT_TRUE(records_.friendGarden.Get().empty());
   EXPECT_EQ(server_.requests().Count(), 1u) << "no rule ran";
+  // An HTTP error page is no garden either.
+  server_.knobs().Set(server::KnobFault::kServerError,
+                      "/cgi-bin/rosary0908_get_plant_info_friend", 1);
+  EXPECT_FALSE(FetchGarden(session_, kFriendNumber, "阿花", true));
+  EXPECT_EQ(window_.RowCount(kFriendGardenList), 0);
 
   garden_.Player(30003, "路人");
   EXPECT_FALSE(FetchGarden(session_, 30003, "路人"));
@@ -150,6 +155,7 @@ TEST_F(FetchGardenTest, AnAnswerThatIsNoGardenEmptiesTheListRunsNoRuleAndSaysWhy
   session_.addresses = ServiceAddresses::AllAt("http://127.0.0.1:1");
   EXPECT_FALSE(FetchOwnGarden(session_));
   EXPECT_EQ(LogMessages(), (std::vector<std::string>{
+                               "读取好友 阿花 (20002) 的花园失败: 服务器的应答无法读取!",
                                "读取好友 阿花 (20002) 的花园失败: 服务器的应答无法读取!",
                                "读取好友 路人 (30003) 的花园失败: 对方不是您的好友",
                                "读取自己的花园失败: 服务器没有应答!"}));

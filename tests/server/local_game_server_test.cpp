@@ -227,6 +227,21 @@ TEST_F(KnobTest, GarbageIsNoAnswer) {
   EXPECT_EQ(result->body.find(Gbk("您还没有登录")), std::string::npos);
 }
 
+TEST_F(KnobTest, ServerErrorIsStatus500WithAnHtmlPage) {
+  server_.knobs().Set(server::KnobFault::kServerError, kProfilePath, 1);
+  const auto result = Profile();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 500);
+  EXPECT_EQ(result->get_header_value("Content-Type"), "text/html");
+  EXPECT_EQ(result->body,
+            "<html><head><title>500 Internal Server Error</title></head>"
+            "<body><h1>Internal Server Error</h1></body></html>");
+  const auto after = Profile();
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->status, 200);
+  EXPECT_EQ(after->body, notSignedIn_);
+}
+
 TEST_F(KnobTest, DropClosesWithoutAByte) {
   server_.knobs().Drop(kProfilePath, 1);
   const std::string answer =

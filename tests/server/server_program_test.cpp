@@ -50,6 +50,22 @@ TEST(ServerProgram, KnobFlagsApply) {
   EXPECT_EQ(server.SignalAndWait(SIGTERM), 0);
 }
 
+TEST(ServerProgram, ChaosFaultsGameCallsAndPrintsEachFault) {
+  ServerProcess server({"--listen", "127.0.0.1:0", "--chaos", "7", "--chaos-rate", "1000"});
+  const std::string line = server.ReadLine();
+  const int port = std::stoi(line.substr(line.rfind(':') + 1));
+  httplib::Client client("127.0.0.1", port);
+  const auto picture = client.Get("/getimage");
+  ASSERT_TRUE(picture) << "the login is never faulted";
+  EXPECT_EQ(picture->body.substr(0, 2), "BM");
+  client.Post("/cgi-bin/rosary0904_gain", "gprand=1", "application/x-www-form-urlencoded");
+  const std::string fault = server.ReadLine();
+  EXPECT_EQ(fault.rfind("chaos ", 0), 0u) << fault;
+  EXPECT_NE(fault.find(" fault "), std::string::npos) << fault;
+  EXPECT_TRUE(fault.ends_with(" /cgi-bin/rosary0904_gain")) << fault;
+  EXPECT_EQ(server.SignalAndWait(SIGTERM), 0);
+}
+
 TEST(ServerProgram, AddedAccountSignsInWithItsPassword) {
   ServerProcess server({"--listen", "127.0.0.1:0", "--fixed-code", "ABCD", "--add-account", "10001",
                         "rose123", "小花"});
@@ -82,6 +98,10 @@ TEST(ServerProgram, BadArgumentsFail) {
       {"--add-account", "10001", "pw"},
       {"--session-idle-minutes", "0"},
       {"--session-idle-minutes", "soon"},
+      {"--chaos", "x"},
+      {"--chaos-rate", "5"},
+      {"--chaos", "1", "--chaos-rate", "1001"},
+      {"--chaos", "1", "--chaos-lapse-after", "0"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));

@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Reads the outputs scripts/bench kept (one file per benchmark in FOLDER) and prints each
+figure next to its goal: figure, value, goal, met or missed (missing when it was not
+measured)."""
+
+import re
+import sys
+from pathlib import Path
+
+
+def find(folder, name, pattern):
+    path = Path(folder) / name
+    if not path.exists():
+        return None
+    match = re.search(pattern, path.read_text(encoding="utf-8", errors="replace"))
+    return match.groups() if match else None
+
+
+def main():
+    folder = sys.argv[1]
+    rows = []  # (figure, value text, goal text, met: True/False/None)
+
+    def add(figure, found, unit, goal_text, test, scale=1.0):
+        if found is None:
+            rows.append((figure, "-", goal_text, None))
+            return
+        value = float(found[0]) * scale
+        rows.append((figure, f"{value:.2f} {unit}".strip(), goal_text, test(value)))
+
+    speed = "bench_garden_sweep_speed.txt"
+    for label, pattern in (("gardens/s, the program's garden fetch", r"garden fetch:\s+(\d+)"),
+                           ("gardens/s, bare libcurl loop", r"one handle:\s+(\d+)"),
+                           ("gardens/s, new connection per request", r"per request:\s+(\d+)")):
+        found = find(folder, speed, pattern)
+        rows.append((label + " (500 friends)", found[0] if found else "-", "reference", None
+                     if found is None else "info"))
+    add("garden fetch / bare libcurl", find(folder, speed, r"vs bare libcurl: ([\d.]+)"), "",
+        ">= 0.9", lambda v: v >= 0.9)
+    add("garden fetch / new connection per request",
+        find(folder, speed, r"vs new connection per request: ([\d.]+)"), "", ">= 2",
+        lambda v: v >= 2)
+    add("longest GUI-thread gap, 500-friend sweep (offscreen)",
+        find(folder, "bench_sweep_timing.txt", r"friend sweep .*?: ([\d.]+) ms"), "ms", "< 16 ms",
+        lambda v: v < 16)
+    add("steal lateness during a slow sweep, worst",
+        find(folder, "bench_sweep_timing.txt", r"worst ([\d.]+) ms"), "ms", "< 1000 ms",
+        lambda v: v < 1000)
+    add("idle CPU, main window visible",
+        find(folder, "idle.txt", r"shown, banner still:\s+([\d.]+) %"), "% core", "< 1 %",
+        lambda v: v < 1)
+    add("idle CPU, main window minimised",
+        find(folder, "idle.txt", r"minimised:\s+([\d.]+) %"), "% core", "< 0.2 %",
+        lambda v: v < 0.2)
+    add("RSS after 1000-friend sweep + 10 000 log lines",
+        find(folder, "bench_memory_after_sweep.txt", r"log lines .*?: ([\d.]+) MB"), "MB",
+        "< 80 MB", lambda v: v < 80)
+    found = find(folder, "startup.txt", r"CPU used by then: .*?median (\d+) ms")
+    rows.append(("CPU used by the login window (median)", f"{found[0]} ms" if found else "-",
+                 "reference", "info" if found else None))
+    add("process start to login window (median)",
+        find(folder, "startup.txt", r"login window: .*?median (\d+) ms"), "ms", "< 500 ms", lambda v: v < 500)
+
+    width = max(len(r[0]) for r in rows)
+    print()
+    print(f"{'figure':{width}}  {'value':>14}  {'goal':>10}  result")
+    for figure, value, goal, met in rows:
+        result = {True: "met", False: "MISSED", None: "not measured", "info": ""}[met]
+        print(f"{figure:{width}}  {value:>14}  {goal:>10}  {result}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
