@@ -21,7 +21,7 @@ struct ControlInput {
   ControlEvent event;
   int x = 0;
   int y = 0;
-  std::string item;
+  std::string item{};
   std::int64_t value = 0;
 };
 

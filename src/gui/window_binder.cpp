@@ -74,10 +74,22 @@ void SetRowTexts(QTreeWidgetItem* item, const TableRow& row, int columns) {
   }
 }
 
-// Draws a dimmed item in the palette's disabled text colour, any other in the view's own.
+// The palette's disabled text colour; where a style sheet made it the same as the ordinary
+// text colour, halfway between the text and the background.
+QColor DimmedTextColour(const QWidget* view) {
+  const QPalette& palette = view->palette();
+  const QColor text = palette.color(QPalette::Active, QPalette::Text);
+  const QColor disabled = palette.color(QPalette::Disabled, QPalette::Text);
+  if (disabled != text) return disabled;
+  const QColor base = palette.color(QPalette::Active, QPalette::Base);
+  return QColor((text.red() + base.red()) / 2, (text.green() + base.green()) / 2,
+                (text.blue() + base.blue()) / 2);
+}
+
+// Draws a dimmed item in DimmedTextColour, any other in the view's own.
 void DrawDimmed(QTreeWidget* tree, QTreeWidgetItem* item, bool dimmed) {
   if (dimmed) {
-    item->setForeground(0, tree->palette().brush(QPalette::Disabled, QPalette::Text));
+    item->setForeground(0, DimmedTextColour(tree));
   } else {
     item->setData(0, Qt::ForegroundRole, QVariant());
   }
