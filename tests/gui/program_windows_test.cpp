@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QWindow>
 #include <QScreen>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -402,6 +404,8 @@ TEST_F(ProgramWindowsTest, TheFriendMenuSkipsAndTakesBackAndDimsInBothTrees) {
   bool groupMenu = true;
   QTreeWidget* basic = nullptr;
   QTreeWidget* friends = nullptr;
+  QPointer<QMenu> menu;
+  int menuPolls = 0;
   const auto bothDimmed = [&](qint64 number) {
     QTreeWidgetItem* a = FriendItem(basic, number);
     QTreeWidgetItem* b = FriendItem(friends, number);
@@ -430,12 +434,21 @@ TEST_F(ProgramWindowsTest, TheFriendMenuSkipsAndTakesBackAndDimsInBothTrees) {
       },
       [&] {
         QWidget* main = TopLevel(MainWindowLayout().name);
-        QMenu* menu = OpenContextMenu(friends, FriendItem(friends, kTaken));
+        menu = OpenContextMenu(friends, FriendItem(friends, kTaken));
         if (menu) {
           SaveScreenshot(main, "friend-skipped-dimmed");
           SaveScreenshot(menu, "friend-skipped-menu");
-          SaveScreenScreenshot("friend-skipped-menu-on-screen");
         }
+        return true;
+      },
+      [&] {
+        // Once a real display shows the menu (a second at most; only for screenshots).
+        const bool shown = menu && menu->windowHandle() && menu->windowHandle()->isExposed();
+        if (menu && !shown && !qEnvironmentVariableIsEmpty("FLORAVIN_SCREENSHOT_DIR") &&
+            ++menuPolls < 50) {
+          return false;
+        }
+        if (menu) SaveScreenScreenshot("friend-skipped-menu-on-screen");
         chosen << ChooseOnlyEntry(menu);
         return true;
       },
