@@ -42,7 +42,16 @@ bool PassOver(const Session& session, const FriendEntry& entry,
   return session.window.Checked(kSkipNoGoldBox) && entry.gold == 0;
 }
 
+bool Skipped(const Session& session, std::int64_t number) {
+  return session.records.skippedFriends.Read(
+      [number](const SkippedFriends& skipped) { return skipped.Has(number); });
+}
+
 }  // namespace
+
+std::string SkippedFriendMessage(const FriendEntry& entry) {
+  return "跳过好友 " + FriendDisplayName(entry) + " (" + std::to_string(entry.number) + ")";
+}
 
 std::string SweepSummaryMessage(std::int64_t rows) {
   return "扫描好友完毕,共扫描: " + std::to_string(rows) + " 个好友!";
@@ -62,11 +71,18 @@ void FriendSweep(Session& session) {
   window.SetProgressValue(kOverallProgress, 0);
 
   int gone = 0;
+  int skipped = 0;
   for (int i = 1; i <= rows; ++i) {
     gone = i;
     window.SetProgressValue(kOverallProgress, i);
     const std::optional<FriendEntry> entry = FriendAtTreeIndex(friends, i - 1);
-    if (!entry || PassOver(session, *entry, ownNumber)) continue;
+    if (!entry) continue;
+    if (!(ownNumber && entry->number == *ownNumber) && Skipped(session, entry->number)) {
+      ++skipped;
+      session.log.LogActivity(SkippedFriendMessage(*entry));
+      continue;
+    }
+    if (PassOver(session, *entry, ownNumber)) continue;
     FetchGarden(session, entry->number, FriendDisplayName(*entry), true);
     if (session.program.Ending()) return;
     if (StopRequested(window)) break;
@@ -75,7 +91,7 @@ void FriendSweep(Session& session) {
   RunSideFeatures(session);
   if (session.program.Ending()) return;
   SortTrackerRows(session, kTrackerSecondsColumn, SortKind::kNumber);
-  session.log.LogActivity(SweepSummaryMessage(gone));
+  session.log.LogActivity(SweepSummaryMessage(gone - skipped));
 }
 
 }  // namespace floravin

@@ -14,6 +14,10 @@ namespace floravin {
 // "不扫未开通": friends without gold are taken as not playing and passed over.
 inline constexpr std::string_view kSkipNoGoldBox = "自身_扫描判断";
 
+// The line for a friend the user told the sweep to leave alone:
+// "跳过好友 " + display name + " (" + number + ")".
+std::string SkippedFriendMessage(const FriendEntry& entry);
+
 // The summary line: "扫描好友完毕,共扫描: " + rows + " 个好友!".
 std::string SweepSummaryMessage(std::int64_t rows);
 
@@ -21,13 +25,15 @@ std::string SweepSummaryMessage(std::int64_t rows);
 //  1. the tracker emptied; 选择夹1 disabled and the busy panel 显示_数据获取 shown;
 //  2. for each item i (1 to N) of the friend tree 好友_好友列表 as the friend list record
 //     holds it (groups first, then the friends): 显示_整体进度 at i of N; a group item, a
-//     friend without a group item, the user's own number, and (while 自身_扫描判断 is ticked,
-//     read afresh for each item) a friend with 0 gold are passed over; any other friend's
-//     garden is fetched with tracking on (FetchGarden), and after it, with the stop button
-//     disabled (StopRequested), the walk ends there;
+//     friend without a group item, the user's own number, a skipped friend (records.
+//     skippedFriends, read afresh for each item; logged as SkippedFriendMessage) and (while
+//     自身_扫描判断 is ticked, read afresh for each item) a friend with 0 gold are passed
+//     over; any other friend's garden is fetched with tracking on (FetchGarden), and after
+//     it, with the stop button disabled (StopRequested), the walk ends there;
 //  3. RunSideFeatures; the tracker sorted by its remaining seconds, as numbers, smallest
 //     first; SweepSummaryMessage(V), V the items gone through (N, or the i of the friend
-//     after whose fetch the stop was seen; passed-over items count);
+//     after whose fetch the stop was seen; passed-over items count, skipped friends do not:
+//     the user took them out of the sweep);
 //  4. the busy panel hidden, 选择夹1 enabled (also when a step throws).
 // When the program begins to end, the sweep ends after the request under way, without its
 // closing steps but with step 4.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace floravin {
@@ -11,6 +12,8 @@ enum class ControlEvent {
   ItemChosen,     // a combo item chosen, a list row or tree item selected, a tab page chosen
   DoubleClicked,  // a picture box double-clicked
   MouseMoved,     // the mouse moved over a picture box (x, y in the box's coordinates)
+  MenuChosen,     // an entry of a tree item's context menu chosen (item: the entry's text,
+                  // value: the tree item's value)
 };
 
 struct ControlInput {
@@ -18,6 +21,8 @@ struct ControlInput {
   ControlEvent event;
   int x = 0;
   int y = 0;
+  std::string item{};
+  std::int64_t value = 0;
 };
 
 }  // namespace floravin

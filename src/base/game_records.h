@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,6 +116,15 @@ struct FriendList {
   std::vector<GroupEntry> groups;
   std::vector<FriendEntry> friends;
   friend bool operator==(const FriendList&, const FriendList&) = default;
+};
+
+// The friends the user told the program to leave alone (跳过此好友), by account number: the
+// sweep passes them over, the ripening tracker never holds their plots, and both friend trees
+// show them dimmed. Kept in the settings file's section 跳过好友 (settings/skipped_friends.h).
+struct SkippedFriends {
+  std::set<std::int64_t> numbers;
+  bool Has(std::int64_t number) const { return numbers.contains(number); }
+  friend bool operator==(const SkippedFriends&, const SkippedFriends&) = default;
 };
 
 // Growth stage of a plot (the answer's rosestate, and the kind of an empty plot).
@@ -242,6 +252,9 @@ struct GameRecords {
   SharedRecord<std::vector<PackageSeeds>> seedPackage;  // gamedata/player_profile
   SharedRecord<std::vector<ShopEntry>> shop;            // gamedata/plant_shop_list
   SharedRecord<FriendList> friends;                     // gamedata/friend_list
+  // Read from the settings file at start-up, changed by the friend trees' menus. Whoever
+  // needs both holds friends first (ui/friend_skipping).
+  SharedRecord<SkippedFriends> skippedFriends;
   SharedRecord<std::vector<PlotState>> ownGarden;       // garden/garden_fetch
   SharedRecord<std::vector<PlotState>> friendGarden;    // garden/garden_fetch: the last friend's
   // Appended to by sweeps, counted down and pruned by the ripening tracker: change it only

@@ -213,6 +213,13 @@ void WindowState::SetTreeItemExpanded(std::string_view name, int index, bool exp
   });
 }
 
+void WindowState::SetTreeItemDimmed(std::string_view name, int index, bool dimmed) {
+  Change(name, [&](ControlState& c) {
+    if (index < 0 || index >= static_cast<int>(c.treeItems.size())) return false;
+    return std::exchange(c.treeItems[static_cast<std::size_t>(index)].dimmed, dimmed) != dimmed;
+  });
+}
+
 void WindowState::SetTreeItems(std::string_view name, std::vector<TreeItem> items) {
   Change(name, [&](ControlState& c) {
     c.treeItems = std::move(items);

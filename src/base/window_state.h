@@ -18,12 +18,14 @@ struct ComboItem {
 
 // An item of a two-level tree list: a top-level item has parent -1. The value is a whole
 // number of any size the game uses (account numbers beyond 2^31 included). An expanded item
-// shows its children; the window writes the user's expanding and collapsing back here.
+// shows its children; the window writes the user's expanding and collapsing back here. A
+// dimmed item is drawn in the disabled text colour (a friend the program leaves alone).
 struct TreeItem {
   std::string text;
   std::int64_t value = 0;
   int parent = -1;
   bool expanded = false;
+  bool dimmed = false;
   friend bool operator==(const TreeItem&, const TreeItem&) = default;
 };
 
@@ -112,6 +114,7 @@ class WindowState {
   int AppendTreeItem(std::string_view name, TreeItem item);
   void SetTreeItemText(std::string_view name, int index, std::string text);
   void SetTreeItemExpanded(std::string_view name, int index, bool expanded);
+  void SetTreeItemDimmed(std::string_view name, int index, bool dimmed);
   void ClearTree(std::string_view name);
   // Replaces all items in one step; nothing is selected afterwards.
   void SetTreeItems(std::string_view name, std::vector<TreeItem> items);

@@ -112,8 +112,9 @@ void LoadFriendList(Session& session) {
   if (!list) {
     // The friends the last load found stay: a sweep with no friends would visit nobody
     // until the next reload.
-    session.records.friends.Read(
-        [&window](const FriendList& kept) { ShowFriendList(window, kept); });
+    session.records.friends.Read([&session, &window](const FriendList& kept) {
+      ShowFriendList(window, kept, session.records.skippedFriends.Get());
+    });
     session.log.LogActivity(answer.Text().empty() ? "读取好友列表失败: 服务器没有应答!"
                                                   : "读取好友列表失败: 服务器的应答无法读取!");
     return;
@@ -128,8 +129,10 @@ void LoadFriendList(Session& session) {
   window.SetProgressMaximum(kOverallProgress, groups + 2);
   window.SetProgressValue(kOverallProgress, groups + 1);
 
-  session.records.friends.Set(std::move(*list), [&window](const FriendList& friends) {
-    ShowFriendList(window, friends);
+  // The skipped friends are read with the friends held, as a change of them is shown (see
+  // ui/friend_skipping): the trees always end dimming the friends the record holds.
+  session.records.friends.Set(std::move(*list), [&session, &window](const FriendList& friends) {
+    ShowFriendList(window, friends, session.records.skippedFriends.Get());
   });
 }
 

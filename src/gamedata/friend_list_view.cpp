@@ -19,7 +19,7 @@ std::string FriendText(const FriendEntry& entry) {
 
 }  // namespace
 
-std::vector<TreeItem> FriendTreeItems(const FriendList& list) {
+std::vector<TreeItem> FriendTreeItems(const FriendList& list, const SkippedFriends& skipped) {
   std::vector<TreeItem> items;
   items.reserve(list.groups.size() + list.friends.size());
   for (const GroupEntry& group : list.groups) {
@@ -29,15 +29,26 @@ std::vector<TreeItem> FriendTreeItems(const FriendList& list) {
     items.push_back({GroupText(group), value, -1, group.friendCount.has_value()});
   }
   for (const FriendEntry& entry : list.friends) {
-    items.push_back({FriendText(entry), entry.number, FindGroupItem(list, entry.group), false});
+    items.push_back({FriendText(entry), entry.number, FindGroupItem(list, entry.group), false,
+                     skipped.Has(entry.number)});
   }
   return items;
 }
 
-void ShowFriendList(WindowState& window, const FriendList& list) {
-  std::vector<TreeItem> items = FriendTreeItems(list);
+void ShowFriendList(WindowState& window, const FriendList& list, const SkippedFriends& skipped) {
+  std::vector<TreeItem> items = FriendTreeItems(list, skipped);
   window.SetTreeItems(kBasicFriendTree, items);
   window.SetTreeItems(kFriendTree, std::move(items));
+}
+
+void ShowSkippedFriends(WindowState& window, const SkippedFriends& skipped) {
+  for (const std::string_view tree : {kBasicFriendTree, kFriendTree}) {
+    const std::vector<TreeItem> items = window.TreeItems(tree);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const bool dimmed = items[i].parent >= 0 && skipped.Has(items[i].value);
+      if (items[i].dimmed != dimmed) window.SetTreeItemDimmed(tree, static_cast<int>(i), dimmed);
+    }
+  }
 }
 
 std::optional<FriendEntry> FriendAtTreeIndex(const FriendList& list, int index) {

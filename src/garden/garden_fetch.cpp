@@ -61,7 +61,10 @@ bool FetchGarden(Session& session, const GardenOwner& owner, bool trackRipening)
   window.SetProgressMaximum(kCurrentProgress, count);
   window.SetProgressValue(kCurrentProgress, count);
   record.Set(*plots, show);
-  if (trackRipening && !owner.own) NoteGrowingPlots(session, owner, *plots);
+  // A friend skipped while the garden was on its way gets no rows either.
+  const bool skipped = session.records.skippedFriends.Read(
+      [&owner](const SkippedFriends& friends) { return friends.Has(owner.number); });
+  if (trackRipening && !owner.own && !skipped) NoteGrowingPlots(session, owner, *plots);
 
   ApplyPlotRules(session, *plots, owner);
   ApplyCareRules(session, *plots, owner);

@@ -15,7 +15,9 @@
 #include "gui/ripple_banner.h"
 #include "gui/statistics_window.h"
 #include "gamedata/crop_strategy_view.h"
+#include "gamedata/friend_list_view.h"
 #include "ui/banner_ripple.h"
+#include "ui/friend_skipping.h"
 #include "ui/main_window_actions.h"
 #include "ui/main_window_layout.h"
 
@@ -81,6 +83,9 @@ MainWindow::MainWindow(WindowState& state, ActivityLog& log, UserDialogs& dialog
   }
   binder_->On(kStatisticsButton, ControlEvent::Clicked,
               [this](const ControlInput&) { ShowStatistics(); });
+  // A friend's context menu skips it or takes it back into the sweep.
+  for (const std::string_view tree : {kBasicFriendTree, kFriendTree})
+    binder_->SetTreeMenu(tree, FriendTreeMenu);
 }
 
 void MainWindow::SetStatisticsFile(std::filesystem::path file, const Clock& clock) {

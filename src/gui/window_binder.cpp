@@ -74,7 +74,28 @@ void SetRowTexts(QTreeWidgetItem* item, const TableRow& row, int columns) {
   }
 }
 
-// The same item, whether expanded or not.
+// The palette's disabled text colour; where a style sheet made it the same as the ordinary
+// text colour, halfway between the text and the background.
+QColor DimmedTextColour(const QWidget* view) {
+  const QPalette& palette = view->palette();
+  const QColor text = palette.color(QPalette::Active, QPalette::Text);
+  const QColor disabled = palette.color(QPalette::Disabled, QPalette::Text);
+  if (disabled != text) return disabled;
+  const QColor base = palette.color(QPalette::Active, QPalette::Base);
+  return QColor((text.red() + base.red()) / 2, (text.green() + base.green()) / 2,
+                (text.blue() + base.blue()) / 2);
+}
+
+// Draws a dimmed item in DimmedTextColour, any other in the view's own.
+void DrawDimmed(QTreeWidget* tree, QTreeWidgetItem* item, bool dimmed) {
+  if (dimmed) {
+    item->setForeground(0, DimmedTextColour(tree));
+  } else {
+    item->setData(0, Qt::ForegroundRole, QVariant());
+  }
+}
+
+// The same item, whether expanded or dimmed or not.
 bool SameItem(const TreeItem& a, const TreeItem& b) {
   return a.text == b.text && a.value == b.value && a.parent == b.parent;
 }
@@ -437,6 +458,46 @@ void WindowBinder::RefreshReportList(const std::string& name, QWidget* widget,
   }
 }
 
+void WindowBinder::SetTreeMenu(std::string_view control, MenuEntries entries) {
+  auto* tree = qobject_cast<QTreeWidget*>(Widget(control));
+  if (!tree) return;
+  const std::string name(control);
+  const bool first = !menus_.contains(name);
+  menus_[name] = std::move(entries);
+  if (!first) return;
+  tree->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tree, &QWidget::customContextMenuRequested, this,
+          [this, name](const QPoint& position) { ShowTreeMenu(name, position); });
+}
+
+void WindowBinder::ShowTreeMenu(const std::string& name, const QPoint& position) {
+  auto* tree = qobject_cast<QTreeWidget*>(Widget(name));
+  const auto menu = menus_.find(name);
+  if (!tree || menu == menus_.end()) return;
+  QTreeWidgetItem* under = tree->itemAt(position);
+  if (!under) return;
+  // The item as drawn: the one the user sees under the pointer.
+  const int index = under->data(0, kIndexRole).toInt();
+  const auto& drawn = drawn_[name].treeItems;
+  if (index < 0 || static_cast<std::size_t>(index) >= drawn.size()) return;
+  const TreeItem item = drawn[static_cast<std::size_t>(index)];
+  const std::vector<std::string> entries = menu->second(item);
+  if (entries.empty()) return;
+  if (menu_) menu_->close();
+  menu_ = new QMenu(tree);
+  menu_->setAttribute(Qt::WA_DeleteOnClose);
+  for (const std::string& entry : entries) {
+    connect(menu_->addAction(Q(entry)), &QAction::triggered, this,
+            [this, name, entry, value = item.value] {
+              ControlInput input{name, ControlEvent::MenuChosen};
+              input.item = entry;
+              input.value = value;
+              Report(input);
+            });
+  }
+  menu_->popup(tree->viewport()->mapToGlobal(position));
+}
+
 void WindowBinder::RefreshTreeList(const std::string& name, QWidget* widget,
                                    const ControlState& s) {
   auto* tree = static_cast<QTreeWidget*>(widget);
@@ -474,8 +535,11 @@ void WindowBinder::RefreshTreeList(const std::string& name, QWidget* widget,
     // Expanded last, once every item has its children.
     for (std::size_t i = 0; i < s.treeItems.size(); ++i) {
       const bool known = i < start;
-      if (byIndex[i] && (!known || drawn.treeItems[i].expanded != s.treeItems[i].expanded))
+      if (!byIndex[i]) continue;
+      if (!known || drawn.treeItems[i].expanded != s.treeItems[i].expanded)
         byIndex[i]->setExpanded(s.treeItems[i].expanded);
+      if (!known || drawn.treeItems[i].dimmed != s.treeItems[i].dimmed)
+        DrawDimmed(tree, byIndex[i], s.treeItems[i].dimmed);
     }
     drawn.treeItems = s.treeItems;
   }

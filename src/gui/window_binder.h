@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -47,6 +48,14 @@ class WindowBinder : public QObject {
   void On(std::string_view control, ControlEvent event, Handler handler);
   void OnAny(Handler handler);
 
+  // Gives the tree list's items a context menu: entries(item) lists the entries for the item
+  // under the pointer (none: no menu); choosing one reports ControlEvent::MenuChosen with the
+  // entry's text and the item's value. The menu pops up without blocking; OpenMenu is the one
+  // showing, if any.
+  using MenuEntries = std::function<std::vector<std::string>(const TreeItem&)>;
+  void SetTreeMenu(std::string_view control, MenuEntries entries);
+  QMenu* OpenMenu() const { return menu_.data(); }
+
   QWidget* Widget(std::string_view control) const;
   WindowState& State() const { return state_; }
 
@@ -67,6 +76,7 @@ class WindowBinder : public QObject {
   void RefreshReportList(const std::string& name, QWidget* widget, const ControlState& s);
   void RefreshTreeList(const std::string& name, QWidget* widget, const ControlState& s);
   void RefreshCombo(const std::string& name, QWidget* widget, const ControlState& s);
+  void ShowTreeMenu(const std::string& name, const QPoint& position);
 
   QPointer<QWidget> window_;
   ControlWidgets widgets_;
@@ -79,6 +89,8 @@ class WindowBinder : public QObject {
   // The control a focus request named while the window was disabled.
   std::string pendingFocus_;
   std::vector<Handler> anyHandlers_;
+  std::map<std::string, MenuEntries, std::less<>> menus_;
+  QPointer<QMenu> menu_;
 };
 
 }  // namespace floravin

@@ -120,6 +120,39 @@ std::string IniDocument::Value(std::string_view section, std::string_view key,
   return value ? std::move(*value) : std::string(fallback);
 }
 
+std::vector<std::pair<std::string, std::string>> IniDocument::Entries(
+    std::string_view section) const {
+  std::vector<std::pair<std::string, std::string>> entries;
+  bool inSection = false;
+  for (const auto& line : lines_) {
+    if (const auto name = SectionOf(line.text)) {
+      inSection = *name == section;
+    } else if (inSection) {
+      if (const auto kv = KeyOf(line.text))
+        entries.emplace_back(std::string(kv->key), DecodeValue(kv->value));
+    }
+  }
+  return entries;
+}
+
+bool IniDocument::Remove(std::string_view section, std::string_view key) {
+  bool inSection = false;
+  std::vector<Line> kept;
+  kept.reserve(lines_.size());
+  for (Line& line : lines_) {
+    if (const auto name = SectionOf(line.text)) {
+      inSection = *name == section;
+    } else if (inSection) {
+      const auto kv = KeyOf(line.text);
+      if (kv && kv->key == key) continue;
+    }
+    kept.push_back(std::move(line));
+  }
+  const bool removed = kept.size() != lines_.size();
+  lines_ = std::move(kept);
+  return removed;
+}
+
 std::string IniDocument::LineEnding() const {
   for (const auto& line : lines_)
     if (!line.ending.empty()) return line.ending;

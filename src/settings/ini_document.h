@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace floravin {
@@ -24,6 +25,8 @@ class IniDocument {
   std::optional<std::string> Find(std::string_view section, std::string_view key) const;
   std::string Value(std::string_view section, std::string_view key,
                     std::string_view fallback) const;
+  // Every key line of every section of that name, as (key, value), in file order.
+  std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const;
 
   // Sets a key: changes its first line, or adds it at the end of the section, or adds the
   // section at the end of the document. False (and no change) when the section, key or value
@@ -31,6 +34,10 @@ class IniDocument {
   // key with "=" or blanks at its ends or one that would read as a section or comment, or a
   // section name with "]".
   bool Set(std::string_view section, std::string_view key, std::string_view value);
+
+  // Removes every line of the key in every section of that name (the section lines stay);
+  // true when there was one.
+  bool Remove(std::string_view section, std::string_view key);
 
   // The document as file bytes.
   std::string ToBytes() const;

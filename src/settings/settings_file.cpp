@@ -46,7 +46,7 @@ std::optional<IniDocument> SettingsFile::LoadOver(const std::vector<Change>& cha
   const auto bytes = ReadBytes();
   if (!bytes) return std::nullopt;
   IniDocument doc = IniDocument::FromBytes(*bytes);
-  for (const Change& change : changes) doc.Set(change.section, change.key, change.value);
+  for (const Change& change : changes) Apply(doc, change);
   return doc;
 }
 
@@ -69,7 +69,7 @@ IniDocument SettingsFile::Load() const {
   }
   if (auto doc = LoadOver(changes)) return std::move(*doc);
   IniDocument doc;
-  for (const Change& change : changes) doc.Set(change.section, change.key, change.value);
+  for (const Change& change : changes) Apply(doc, change);
   return doc;
 }
 
@@ -83,11 +83,31 @@ std::string SettingsFile::Read(std::string_view section, std::string_view key,
   return Load().Value(section, key, fallback);
 }
 
+void SettingsFile::Apply(IniDocument& doc, const Change& change) {
+  if (change.removed) {
+    doc.Remove(change.section, change.key);
+  } else {
+    doc.Set(change.section, change.key, change.value);
+  }
+}
+
 bool SettingsFile::Write(std::string_view section, std::string_view key, std::string_view value) {
   if (!IniDocument::CanStore(section, key, value)) {
     TellFailure();
     return false;
   }
+  Note(section, key, value, false);
+  return true;
+}
+
+bool SettingsFile::Remove(std::string_view section, std::string_view key) {
+  if (!IniDocument::CanStore(section, key, {})) return false;
+  Note(section, key, {}, true);
+  return true;
+}
+
+void SettingsFile::Note(std::string_view section, std::string_view key, std::string_view value,
+                        bool removed) {
   {
     std::lock_guard lock(mutex_);
     const std::uint64_t number = ++lastChange_;
@@ -95,6 +115,7 @@ bool SettingsFile::Write(std::string_view section, std::string_view key, std::st
     for (Change& change : unwritten_) {
       if (change.section == section && change.key == key) {
         change.value = value;
+        change.removed = removed;
         change.number = number;
         known = true;
         break;
@@ -102,13 +123,12 @@ bool SettingsFile::Write(std::string_view section, std::string_view key, std::st
     }
     if (!known) {
       unwritten_.push_back(
-          Change{std::string(section), std::string(key), std::string(value), number});
+          Change{std::string(section), std::string(key), std::string(value), removed, number});
     }
     roundWanted_ = true;
     if (!writer_.joinable()) writer_ = std::thread([this] { RunWriter(); });
   }
   wake_.notify_one();
-  return true;
 }
 
 bool SettingsFile::Flush() {

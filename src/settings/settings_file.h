@@ -57,6 +57,10 @@ class SettingsFile {
   // changes, when the section, key or value cannot be stored in an INI file.
   bool Write(std::string_view section, std::string_view key, std::string_view value);
 
+  // Removes one key (every line of it in sections of that name), the same way: at once in
+  // memory, in the file by the writer. False when no such key could be stored.
+  bool Remove(std::string_view section, std::string_view key);
+
   // Writes every change not yet in the file (also those whose write failed before) and waits
   // until that is done. True when every change made before the call is in the file.
   bool Flush();
@@ -75,16 +79,21 @@ class SettingsFile {
   void SetWriteFault(AtomicWriteFault fault);
 
  private:
-  // A key's newest value that is not yet in the file.
+  // A key's newest value (or its removal) that is not yet in the file.
   struct Change {
     std::string section;
     std::string key;
     std::string value;
+    bool removed = false;
     std::uint64_t number = 0;  // the number of the Write that set value, counting from 1
   };
 
   // The file's bytes: empty when the file does not exist, nothing when it cannot be read.
   std::optional<std::string> ReadBytes() const;
+  // Keeps the change in memory and wakes the writer.
+  void Note(std::string_view section, std::string_view key, std::string_view value,
+            bool removed);
+  static void Apply(IniDocument& doc, const Change& change);
   std::optional<IniDocument> LoadOver(const std::vector<Change>& changes) const;
   bool WriteToFile(const std::vector<Change>& changes, const AtomicWriteFault& fault) const;
   void RunWriter();

@@ -8,6 +8,7 @@
 #include "net/http_client.h"
 #include "settings/window_settings.h"
 #include "text/unicode_escape.h"
+#include "ui/friend_skipping.h"
 #include "ui/main_window_layout.h"
 
 namespace floravin {
@@ -81,6 +82,7 @@ void MainWindowStartup(Session& session, const StartupSteps& steps,
     log.LogActivity("正在初始化: 配置信息,失败: 配置文件 " + session.settings.Path().string() +
                     " 无法读取, 各项设置取默认值!");
   }
+  LoadSkippedFriends(session);
   window.SetProgressValue(kOverallProgress, 2);
 
   log.LogActivity("正在初始化: 仓库信息");

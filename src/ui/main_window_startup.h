@@ -53,10 +53,10 @@ void MainWindowCreated(Session& session, const MainWindowFrontEnd& frontEnd,
                        std::function<void()> finished = {});
 
 // The sequence itself, on the calling thread: busy panel shown and window disabled; plant
-// catalogue (progress 1); shop list; stored options (2); profile and the avatar of the own
-// number (3); own garden (4); friend list; the feedback entry; startTick and 显示_启动时间;
-// window enabled and busy panel hidden. Steps do not depend on each other's results; only the end of the
-// program stops it early.
+// catalogue (progress 1); shop list; stored options and skipped friends (2); profile and the
+// avatar of the own number (3); own garden (4); friend list; the feedback entry; startTick
+// and 显示_启动时间; window enabled and busy panel hidden. Steps do not depend on each other's
+// results; only the end of the program stops it early.
 void MainWindowStartup(Session& session, const StartupSteps& steps,
                        std::atomic<std::int64_t>& startTick);
 

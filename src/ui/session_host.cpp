@@ -3,6 +3,7 @@
 #include "ui/crop_strategy_handlers.h"
 #include "ui/warehouse_shop_handlers.h"
 #include "ui/friend_selection.h"
+#include "ui/friend_skipping.h"
 #include "settings/window_settings.h"
 #include "base/control_layout.h"
 #include "ui/main_window_layout.h"
@@ -28,6 +29,7 @@ SessionHost::SessionHost(const Clock& clock, UserDialogs& dialogs, ProgramContro
   RegisterSettingHandlers(router_);
   RegisterWarehouseAndShopHandlers(router_);
   RegisterFriendSelectionHandlers(router_);
+  RegisterFriendSkipHandlers(router_);
   RegisterCropStrategyHandlers(router_);
   workCycle_.RegisterButtons(router_);
   workCycle_.InstallTimers();

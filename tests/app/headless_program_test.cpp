@@ -384,4 +384,33 @@ TEST_F(HeadlessTest, RunStatisticsAreKeptAndPrintedWithStats) {
 }
 
 }  // namespace
+// The friends skipped in the settings file are skipped headless too.
+TEST_F(HeadlessTest, FriendsSkippedInTheSettingsFileArePassedOver) {
+  constexpr const char* kFriendGardenPath = "/cgi-bin/rosary0908_get_plant_info_friend";
+  test::GardenWorld garden(server_);
+  garden.Player(10001);
+  ASSERT_TRUE(server_.world().SetPassword(10001, "rose"));
+  garden.Player(20002, "阿花");
+  garden.Befriend(10001, 20002);
+  garden.Player(9876543210, "大号");
+  garden.Befriend(10001, 9876543210);
+  testing::WriteFileBytes(home_.Path() / "配置信息.Ini", "[跳过好友]\n9876543210=真\n");
+  const auto run = RunHeadlessWith(
+      Args({"--number", "10001", "--password", "rose", "--code", "ABCD", "--run-for", "0"}), {},
+      nullptr, nullptr, [&](HeadlessEnvironment& env) {
+        env.started = [&](SessionHost& host) {
+          for (int i = 0; i < 500 && host.log().Text().find("扫描好友完毕") == std::string::npos;
+               ++i) {
+            std::this_thread::sleep_for(10ms);
+          }
+        };
+      });
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("]-跳过好友 大号 (9876543210)\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("]-扫描好友完毕,共扫描: 2 个好友!\n"), std::string::npos) << run.out;
+  const auto fetched = server_.requests().To(kFriendGardenPath);
+  ASSERT_EQ(fetched.size(), 1u);
+  EXPECT_TRUE(fetched[0].body.ends_with("frienduin=20002")) << fetched[0].body;
+}
+
 }  // namespace floravin

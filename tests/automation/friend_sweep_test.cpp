@@ -14,6 +14,7 @@
 #include "base/main_window_controls.h"
 #include "base/random_source.h"
 #include "base/timer_scheduler.h"
+#include "garden/garden_fetch.h"
 #include "garden/garden_test_helpers.h"
 #include "garden/garden_view.h"
 #include "garden/tracker_rows.h"
@@ -175,6 +176,48 @@ TEST_F(FriendSweepTest, AStopEndsTheWalkAfterTheFriendBeingFetched) {
   EXPECT_EQ(server_.requests().Last()->path, kDigPath) << "the side features come after the walk";
   EXPECT_EQ(LogMessages().back(), "扫描好友完毕,共扫描: 7 个好友!");
   EXPECT_FALSE(window_.Visible(kBusyPanel));
+}
+
+// Skipped friends, 10-digit numbers among them: no request for their gardens, one log line
+// each, no tracker rows, and they do not count among the friends swept. A friend in the list
+// who is skipped does not stop its neighbours (beyond 2^31 too) from being swept.
+TEST_F(FriendSweepTest, SkippedFriendsAreNeitherFetchedNorTrackedNorCounted) {
+  const std::vector<FriendEntry> friends = {
+      Friend(20002, "阿花", 100, 0), Friend(9876543210, "大号(二)", 100, 0),
+      Friend(2147483648, "边界", 100, 1), Friend(20003, "阿草", 0, 1)};
+  Players(friends);
+  records_.friends.Set(FriendList{{{0, "我的好友", 2}, {1, "同 学", 2}}, friends});
+  for (const FriendEntry& entry : friends) garden_.Sow(entry.number, 1, 216, garden_.MinutesAgo(10));
+  records_.skippedFriends.Set(SkippedFriends{{20002, 9876543210}});
+  window_.SetChecked(kSkipNoGoldBox, true);
+  server_.requests().Clear();
+
+  FriendSweep(session_);
+
+  EXPECT_EQ(FetchedFriends(), Texts{"2147483648"});
+  EXPECT_EQ(LogMessages(), (Texts{"跳过好友 阿花 (20002)", "跳过好友 大号 (9876543210)",
+                                  "扫描好友完毕,共扫描: 4 个好友!"}));
+  std::vector<std::string> tracked;
+  for (const TableRow& row : window_.Rows(kTrackerList)) tracked.push_back(row.at(2));
+  EXPECT_EQ(tracked, Texts{"2147483648"});
+}
+
+// A friend skipped while the sweep already fetches its garden: the garden is listed and its
+// rules run, but none of its plots reaches the tracker.
+TEST_F(FriendSweepTest, AGardenOfAFriendSkippedMeanwhileAddsNoTrackerRows) {
+  Players({Friend(9876543210, "大号", 100, 0)});
+  garden_.Sow(9876543210, 1, 216, garden_.MinutesAgo(10));
+  const struct {
+    bool skipped;
+    std::size_t rows;
+  } cases[] = {{true, 0}, {false, 1}};
+  for (const auto& c : cases) {
+    ClearTrackerRows(session_);
+    records_.skippedFriends.Set(c.skipped ? SkippedFriends{{9876543210}} : SkippedFriends{});
+    EXPECT_TRUE(FetchGarden(session_, 9876543210, "大号", true)) << c.skipped;
+    EXPECT_EQ(window_.Rows(kFriendGardenList).size(), 12u) << c.skipped;
+    EXPECT_EQ(TrackerRowsNow(session_).size(), c.rows) << c.skipped;
+  }
 }
 
 TEST_F(FriendSweepTest, AnEmptyListStillRunsTheSideFeaturesAndTellsNoFriends) {

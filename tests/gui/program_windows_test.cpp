@@ -8,6 +8,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QWindow>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -175,6 +179,14 @@ void SaveScreenshot(QWidget* window, const QString& name) {
   if (dir.isEmpty()) return;
   QDir().mkpath(dir);
   window->grab().save(dir + "/" + name + ".png");
+}
+
+// The whole screen, pop-up menus included (a real display only; offscreen gives nothing).
+void SaveScreenScreenshot(const QString& name) {
+  const QString dir = qEnvironmentVariable("FLORAVIN_SCREENSHOT_DIR");
+  if (dir.isEmpty() || !QGuiApplication::primaryScreen()) return;
+  QDir().mkpath(dir);
+  QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/" + name + ".png");
 }
 
 // The demonstration in the window: start-up lists the own garden (and tends it) and the
@@ -346,6 +358,126 @@ TEST_F(ProgramWindowsTest, DemoSweepFillsTheTrackerWhichCountsDown) {
   EXPECT_GT(friendItems, 30);
   ASSERT_FALSE(firstSeconds.empty()) << "the town's growing plots are tracked";
   EXPECT_TRUE(std::is_sorted(firstSeconds.begin(), firstSeconds.end()));
+}
+
+// The friend item of that account number in a friend tree; null when there is none.
+QTreeWidgetItem* FriendItem(QTreeWidget* tree, qint64 number) {
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    if ((*it)->parent() && (*it)->data(0, Qt::UserRole + 1).toLongLong() == number) return *it;
+  }
+  return nullptr;
+}
+
+// Drawn in a colour of its own, unlike the tree's ordinary text.
+bool DrawnDimmed(QTreeWidget* tree, QTreeWidgetItem* item) {
+  return item->data(0, Qt::ForegroundRole).isValid() &&
+         item->foreground(0).color() != tree->palette().color(QPalette::Active, QPalette::Text);
+}
+
+// Asks for the item's context menu as a right click would; the menu that opened, or null.
+QMenu* OpenContextMenu(QTreeWidget* tree, QTreeWidgetItem* item) {
+  tree->scrollToItem(item);
+  emit tree->customContextMenuRequested(tree->visualItemRect(item).center());
+  for (QMenu* menu : tree->findChildren<QMenu*>())
+    if (menu->isVisible()) return menu;
+  return nullptr;
+}
+
+// Chooses the menu's only entry, as a click on it would, and returns its text.
+QString ChooseOnlyEntry(QMenu* menu) {
+  if (!menu || menu->actions().size() != 1) return "no single entry";
+  QAction* entry = menu->actions().front();
+  const QString text = entry->text();
+  entry->trigger();
+  menu->close();
+  return text;
+}
+
+// The friends' context menu in the real window: a friend skipped from one tree is dimmed in
+// both, its menu then offers to take it back, which undoes the dimming; a group has no menu;
+// the skip is in the settings file when the program has ended.
+TEST_F(ProgramWindowsTest, TheFriendMenuSkipsAndTakesBackAndDimsInBothTrees) {
+  constexpr qint64 kTaken = 4123456789;
+  constexpr qint64 kKept = 2147483648;
+  QStringList chosen;
+  std::vector<std::string> dimmed;  // after each step: basic tree, friend page tree
+  bool groupMenu = true;
+  QTreeWidget* basic = nullptr;
+  QTreeWidget* friends = nullptr;
+  QPointer<QMenu> menu;
+  int menuPolls = 0;
+  const auto bothDimmed = [&](qint64 number) {
+    QTreeWidgetItem* a = FriendItem(basic, number);
+    QTreeWidgetItem* b = FriendItem(friends, number);
+    return std::string(a && DrawnDimmed(basic, a) ? "dimmed" : "plain") + "/" +
+           (b && DrawnDimmed(friends, b) ? "dimmed" : "plain");
+  };
+  WindowScript script({
+      PressDemoLogin,
+      [&] {
+        QWidget* main = MainWindowReady();
+        if (!main) return false;
+        basic = Child<QTreeWidget>(main, "基础_好友数据");
+        friends = Child<QTreeWidget>(main, "好友_好友列表");
+        QTreeWidgetItem* item = FriendItem(basic, kTaken);
+        if (!item || !FriendItem(friends, kTaken)) return false;
+        groupMenu = OpenContextMenu(basic, basic->topLevelItem(0)) != nullptr;
+        chosen << ChooseOnlyEntry(OpenContextMenu(basic, item));
+        return true;
+      },
+      [&] {
+        if (bothDimmed(kTaken) != "dimmed/dimmed") return false;
+        dimmed.push_back(bothDimmed(kTaken));
+        QWidget* main = TopLevel(MainWindowLayout().name);
+        Child<QTabWidget>(main, kMainTabs)->setCurrentIndex(1);
+        return true;
+      },
+      [&] {
+        QWidget* main = TopLevel(MainWindowLayout().name);
+        menu = OpenContextMenu(friends, FriendItem(friends, kTaken));
+        if (menu) {
+          SaveScreenshot(main, "friend-skipped-dimmed");
+          SaveScreenshot(menu, "friend-skipped-menu");
+        }
+        return true;
+      },
+      [&] {
+        // Once a real display shows the menu (a second at most; only for screenshots).
+        const bool shown = menu && menu->windowHandle() && menu->windowHandle()->isExposed();
+        if (menu && !shown && !qEnvironmentVariableIsEmpty("FLORAVIN_SCREENSHOT_DIR") &&
+            ++menuPolls < 50) {
+          return false;
+        }
+        if (menu) SaveScreenScreenshot("friend-skipped-menu-on-screen");
+        chosen << ChooseOnlyEntry(menu);
+        return true;
+      },
+      [&] {
+        if (bothDimmed(kTaken) != "plain/plain") return false;
+        dimmed.push_back(bothDimmed(kTaken));
+        chosen << ChooseOnlyEntry(OpenContextMenu(friends, FriendItem(friends, kKept)));
+        return true;
+      },
+      [&] {
+        if (bothDimmed(kKept) != "dimmed/dimmed") return false;
+        dimmed.push_back(bothDimmed(kKept));
+        QTimer::singleShot(0, TopLevel(MainWindowLayout().name), &QWidget::close);
+        return true;
+      },
+      AnswerExitQuestionYes,
+  });
+
+  ProgramOptions options;
+  options.demo = true;
+  EXPECT_EQ(Run(options), 0);
+  ASSERT_TRUE(script.Finished()) << "stuck at stage " << script.Current();
+  EXPECT_FALSE(groupMenu) << "a group has no menu";
+  EXPECT_EQ(chosen, (QStringList{QString::fromUtf8("跳过此好友"), QString::fromUtf8("不再跳过"),
+                                 QString::fromUtf8("跳过此好友")}));
+  EXPECT_EQ(dimmed, (std::vector<std::string>{"dimmed/dimmed", "plain/plain", "dimmed/dimmed"}));
+  SettingsFile settings(home_.Path());
+  EXPECT_EQ(settings.Find("跳过好友", "2147483648"), "真");
+  EXPECT_EQ(settings.Find("跳过好友", "4123456789"), std::nullopt);
 }
 
 // The options of the settings page in the real window: what the file holds is in the widgets

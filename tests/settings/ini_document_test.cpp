@@ -89,6 +89,36 @@ TEST(IniDocument, SetChangesOnlyWhatItMust) {
   }
 }
 
+// Removing a key takes out its every line in every block of the section, and nothing else;
+// Entries lists a section's keys in file order, duplicates included.
+TEST(IniDocument, RemoveTakesOutEveryLineOfTheKeyAndEntriesListsTheSection) {
+  auto doc = IniDocument::FromBytes(
+      "[跳过好友]\r\n"
+      "20002=真\r\n"
+      "; 20002=真\r\n"
+      "9876543210=真\r\n"
+      "[软件设置]\r\n"
+      "20002=真\r\n"
+      "[跳过好友]\r\n"
+      " 20002 = 真 \r\n"
+      "abc=假");
+  EXPECT_EQ(doc.Entries("跳过好友"),
+            (std::vector<std::pair<std::string, std::string>>{
+                {"20002", "真"}, {"9876543210", "真"}, {"20002", "真"}, {"abc", "假"}}));
+  EXPECT_TRUE(doc.Remove("跳过好友", "20002"));
+  EXPECT_FALSE(doc.Remove("跳过好友", "20002")) << "nothing left to remove";
+  EXPECT_FALSE(doc.Remove("跳过好友", "30003"));
+  EXPECT_EQ(doc.ToBytes(),
+            "[跳过好友]\r\n"
+            "; 20002=真\r\n"
+            "9876543210=真\r\n"
+            "[软件设置]\r\n"
+            "20002=真\r\n"
+            "[跳过好友]\r\n"
+            "abc=假");
+  EXPECT_TRUE(doc.Entries("missing").empty());
+}
+
 TEST(IniDocument, RefusesWhatAnIniFileCannotHold) {
   const std::string before = "[s]\na=1\n";
   struct Case {

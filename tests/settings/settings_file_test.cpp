@@ -45,6 +45,25 @@ TEST(SettingsFile, FirstWriteCreatesFolderAndFile) {
   EXPECT_EQ(st.st_mode & 0777, 0600u) << "the file may hold the password";
 }
 
+// A removal is seen at once and reaches the file through the writer like a write; a key
+// written again after its removal comes back.
+TEST(SettingsFile, RemovedKeysGoFromMemoryAtOnceAndFromTheFileWithTheWriter) {
+  TempFolder temp;
+  SettingsFile file(temp.Path());
+  WriteFileBytes(file.Path(), "[跳过好友]\r\n20002=真\r\n30003=真\r\n");
+  ASSERT_TRUE(file.Remove("跳过好友", "20002"));
+  EXPECT_EQ(file.Find("跳过好友", "20002"), std::nullopt);
+  ASSERT_TRUE(file.Flush());
+  EXPECT_EQ(ReadFileBytes(file.Path()), "[跳过好友]\r\n30003=真\r\n");
+
+  ASSERT_TRUE(file.Remove("跳过好友", "30003"));
+  ASSERT_TRUE(file.Write("跳过好友", "30003", "真"));
+  ASSERT_TRUE(file.Remove("跳过好友", "40004"));
+  ASSERT_TRUE(file.Flush());
+  EXPECT_EQ(ReadFileBytes(file.Path()), "[跳过好友]\r\n30003=真\r\n");
+  EXPECT_FALSE(file.Remove("跳过好友", "bad\nkey"));
+}
+
 TEST(SettingsFile, FailedWriteLeavesTheOldFileWhole) {
   const std::string old = "[软件设置]\r\n自身_自动摘取=真\r\n时间_好友间隔=300\r\n";
   for (const auto step : {AtomicWriteStep::kTemporaryCreated, AtomicWriteStep::kDataWritten}) {
