@@ -90,6 +90,11 @@ void LocalGameServer::Impl::Dispatch(const httplib::Request& httpRequest,
     case KnobFault::kGarbage:
       response.set_content(GarbageAnswerBytes(), "application/octet-stream");
       return;
+    case KnobFault::kLapse:
+      // Every session of the account ends, as when its login lapses; the request is then
+      // answered like any other without a live login.
+      if (const auto uin = world.SessionUin(request.Cookies())) world.EndSessionsOf(*uin);
+      break;
     case KnobFault::kBusy:
       if (request.path == "/login") {
         response.set_content(std::string(kLoginBusyText), "text/html; charset=utf-8");

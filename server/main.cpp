@@ -47,6 +47,7 @@ Test knobs (for trying the client against a misbehaving server):
   --knob-busy            answer "系统内部繁忙" instead of the normal answer
   --knob-garbage         answer bytes that are not an answer at all
   --knob-drop            close the connection without answering
+  --knob-lapse           end the login session of the request first (answered "您还没有登录")
   --knob-path PREFIX     the knobs apply only to paths starting with PREFIX
   --knob-count N         the knobs apply only to the next N such requests
 
@@ -176,6 +177,8 @@ int main(int argc, char** argv) {
       fault = KnobFault::kGarbage;
     } else if (arg == "--knob-drop") {
       fault = KnobFault::kDrop;
+    } else if (arg == "--knob-lapse") {
+      fault = KnobFault::kLapse;
     } else if (arg == "--knob-path") {
       if (!value(knobPath)) return Fail("--knob-path needs a path prefix");
     } else if (arg == "--knob-count") {

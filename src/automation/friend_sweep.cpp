@@ -50,6 +50,8 @@ std::string SweepSummaryMessage(std::int64_t rows) {
 
 void FriendSweep(Session& session) {
   WindowState& window = session.window;
+  // Due while the login was lapsing: the tracker keeps its rows for the login to come back.
+  if (session.LoginLapsed()) return;
   ClearTrackerRows(session);
   const SweepIndicator indicator(window);
 
@@ -68,7 +70,7 @@ void FriendSweep(Session& session) {
     const std::optional<FriendEntry> entry = FriendAtTreeIndex(friends, i - 1);
     if (!entry || PassOver(session, *entry, ownNumber)) continue;
     FetchGarden(session, entry->number, FriendDisplayName(*entry), true);
-    if (session.program.Ending()) return;
+    if (session.program.Ending() || session.LoginLapsed()) return;
     if (StopRequested(window)) break;
   }
 
