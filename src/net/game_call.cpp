@@ -27,7 +27,7 @@ GameAnswer GameCall(const ServiceAddresses& services, std::string_view cgi,
 }
 
 GameAnswer GameCall(Session& session, std::string_view cgi, std::string_view fields) {
-  GameAnswer answer = GameCall(session, cgi, fields);
+  GameAnswer answer = GameCall(session.addresses, cgi, fields);
   if (SaysLoginLapsed(answer)) ReportLoginLapse(session, cgi, answer.Text());
   return answer;
 }

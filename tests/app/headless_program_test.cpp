@@ -244,12 +244,9 @@ TEST_F(HeadlessTest, ALapsedLoginEndsTheRunOrWithReloginAsksForANewCode) {
     int exitCode;
     std::size_t logins;
   } cases[] = {
-      {"default", false, "ABCD
-", 1, 1},
-      {"new code", true, "ABCD
-", 0, 2},
-      {"empty line", true, "
-", 1, 1},
+      {"default", false, "ABCD\n", 1, 1},
+      {"new code", true, "ABCD\n", 0, 2},
+      {"empty line", true, "\n", 1, 1},
       {"end of input", true, "", 1, 1},
   };
   for (const auto& c : cases) {

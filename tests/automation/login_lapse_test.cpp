@@ -194,7 +194,7 @@ TEST_F(LoginLapseTest, ALapseMidSweepIsToldOnceAndTheWorkGoesOnAfterTheNewLogin)
   EXPECT_TRUE(Working(window_));
   // The cut sweep stopped after 阿花; the new login runs the whole sweep again at once.
   EXPECT_EQ(FetchedFriends(), (Texts{"20002", "20002", "20003", "20004"}));
-  EXPECT_EQ(TrackedPlots(), (Texts{"20002/2", "20003/1", "20004/1"}));
+  EXPECT_EQ(TrackedPlots(), (Texts{"20004/1", "20003/1", "20002/2"})) << "sorted by seconds";
   EXPECT_EQ(server_.requests().CountTo(kStealPath), 2u);
   EXPECT_EQ(server_.requests().CountTo(kProfilePath), 1u) << "the profile is loaded anew";
   EXPECT_TRUE(Logged("登陆已失效: 暂停工作, 等待重新登陆"));
