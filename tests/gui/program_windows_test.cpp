@@ -571,7 +571,7 @@ TEST_F(ProgramWindowsTest, ALapsedLoginOffersANewLoginOrTheEnd) {
         }
         logKept = log->toPlainText().contains(
             QString::fromStdString(std::string(product::kFeedbackAddress)));
-        main->close();
+        QTimer::singleShot(0, main, &QWidget::close);
         return true;
       });
       stages.push_back(AnswerExitQuestionYes);
