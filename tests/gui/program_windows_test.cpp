@@ -546,20 +546,22 @@ TEST_F(ProgramWindowsTest, ALapsedLoginOffersANewLoginOrTheEnd) {
       stages.push_back([&] {
         QWidget* login = TopLevel(LoginWindowLayout().name);
         auto* number = Child<QLineEdit>(login, kLoginNumber);
+        auto* code = Child<QLineEdit>(login, kLoginCode);
         auto* picture = Child<QLabel>(login, kLoginCodePicture);
-        if (!login || !login->isVisible() || !login->isEnabled() || !picture ||
-            picture->pixmap().isNull()) {
+        // Ready once the fresh picture emptied the code box and the window takes input.
+        if (!login || !login->isVisible() || !login->isEnabled() || !number ||
+            number->isEnabled() || !code || !code->text().isEmpty()) {
           return false;
         }
-        numberFixed = number->text() == "10001" && !number->isEnabled();
-        pictureShown = true;
+        numberFixed = number->text() == "10001";
+        pictureShown = picture && !picture->pixmap().isNull();
         QWidget* main = TopLevel(MainWindowLayout().name);
         QImage both = main->grab().toImage();
         QPainter painter(&both);
         painter.drawImage(login->pos() - main->pos(), login->grab().toImage());
         painter.end();
         SaveScreenshot(both, "lapse-login-over-main.png");
-        QTest::keyClicks(Child<QLineEdit>(login, kLoginCode), "ABCD");
+        QTest::keyClicks(code, "ABCD");
         return true;
       });
       stages.push_back([&] {
@@ -590,6 +592,7 @@ TEST_F(ProgramWindowsTest, ALapsedLoginOffersANewLoginOrTheEnd) {
     EXPECT_EQ(pictureShown, again);
     EXPECT_EQ(logKept, again);
     EXPECT_EQ(server.requests().CountTo("/login"), again ? 2u : 1u);
+    EXPECT_EQ(server.requests().CountTo("/getimage"), again ? 2u : 1u) << "a fresh picture";
     EXPECT_EQ(TopLevel(MainWindowLayout().name), nullptr);
   }
 }
