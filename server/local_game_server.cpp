@@ -109,6 +109,11 @@ void LocalGameServer::Impl::Dispatch(const httplib::Request& httpRequest,
       response.status = 500;
       response.set_content(std::string(ServerErrorPage()), "text/html");
       return;
+    case KnobFault::kLapse:
+      // Every session of the account ends, as when its login lapses; the request is then
+      // answered like any other without a live login.
+      if (const auto uin = world.SessionUin(request.Cookies())) world.EndSessionsOf(*uin);
+      break;
     case KnobFault::kBusy:
       if (request.path == "/login") {
         response.set_content(std::string(kLoginBusyText), "text/html; charset=utf-8");

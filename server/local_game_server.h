@@ -20,6 +20,7 @@
 //   ... HttpRequest(server.BaseUrl() + "/cgi-bin/...", "POST", ...) ...
 //   server.requests().LastTo("/cgi-bin/...")->body;
 //   server.knobs().Busy("/cgi-bin/", 1);     // the next game call answers "系统内部繁忙"
+//   server.knobs().Lapse("/cgi-bin/rosary0904_steal", 1);  // the next steal ends the login
 namespace floravin::server {
 
 class LocalGameServer {

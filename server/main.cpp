@@ -49,6 +49,7 @@ Test knobs (for trying the client against a misbehaving server):
   --knob-garbage         answer bytes that are not an answer at all
   --knob-drop            close the connection without answering
   --knob-server-error    answer HTTP status 500 with an HTML error page
+  --knob-lapse           end the login session of the request first (answered "您还没有登录")
   --knob-path PREFIX     the knobs apply only to paths starting with PREFIX
   --knob-count N         the knobs apply only to the next N such requests
 
@@ -210,6 +211,8 @@ int main(int argc, char** argv) {
       if (!value(text) || !ParseInt(text, 1, 31536000, chaosLapseSeconds)) {
         return Fail("--chaos-lapse-after needs seconds (1 to 31536000)");
       }
+    } else if (arg == "--knob-lapse") {
+      fault = KnobFault::kLapse;
     } else if (arg == "--knob-path") {
       if (!value(knobPath)) return Fail("--knob-path needs a path prefix");
     } else if (arg == "--knob-count") {

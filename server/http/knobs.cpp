@@ -20,6 +20,10 @@ void Knobs::Drop(std::string pathPrefix, int times) {
   Set(KnobFault::kDrop, std::move(pathPrefix), times);
 }
 
+void Knobs::Lapse(std::string pathPrefix, int times) {
+  Set(KnobFault::kLapse, std::move(pathPrefix), times);
+}
+
 void Knobs::Set(KnobFault fault, std::string pathPrefix, int times) {
   if (fault == KnobFault::kNone) return;
   Add(Rule{std::chrono::milliseconds{0}, fault, std::move(pathPrefix), times});

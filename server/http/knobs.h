@@ -7,8 +7,8 @@
 #include <vector>
 
 // Faults a test can switch on in the local server: slow answers, the "busy" answer,
-// garbage instead of an answer, an HTTP 500 error page, and a connection dropped without
-// any answer. Each fault
+// garbage instead of an answer, an HTTP 500 error page, a connection dropped without
+// any answer, and a login that lapses. Each fault
 // applies to requests whose path (query string excluded) starts with a prefix (empty: every
 // path), either to every such request or only to the next N of them. Thread-safe.
 //
@@ -23,6 +23,8 @@ enum class KnobFault {
   kGarbage,  // bytes that are no answer at all
   kDrop,     // the connection closes without an answer
   kServerError,  // status 500 with an HTML error page, as a failing web server sends it
+  kLapse,    // the login of the request's session ends first: a game call is answered
+             // "您还没有登录", as after a lapsed login
 };
 
 // What the knobs do to one request: first wait, then the fault (if any).
@@ -42,6 +44,7 @@ class Knobs {
   void Busy(std::string pathPrefix = {}, int times = kEveryRequest);
   void Garbage(std::string pathPrefix = {}, int times = kEveryRequest);
   void Drop(std::string pathPrefix = {}, int times = kEveryRequest);
+  void Lapse(std::string pathPrefix = {}, int times = kEveryRequest);
   void Set(KnobFault fault, std::string pathPrefix = {}, int times = kEveryRequest);
   // Switches every knob off.
   void Clear();

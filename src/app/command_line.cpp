@@ -74,7 +74,7 @@ ParsedCommandLine ReadArguments(const std::vector<std::string>& args, bool lenie
   const std::map<std::string, bool*, std::less<>> flags = {
       {"--help", &o.help}, {"-h", &o.help},   {"--headless", &o.headless},
       {"--demo", &o.demo}, {"--idle", &o.idle},     {"--trace", &o.trace},
-      {"--stats", &o.stats},
+      {"--stats", &o.stats}, {"--relogin", &o.relogin},
   };
 
   // Records the first problem; true when reading stops there.
@@ -184,6 +184,10 @@ Headless mode (no window; for servers, scripts and trying things out):
   --run-for SECONDS    end after SECONDS (exit code 0); without it, run until stopped
                        (Ctrl+C or SIGTERM)
   --idle               sign in and load everything, but do not start work
+  --relogin            when the login lapses during the run and standard input is a
+                       terminal: save a new verification picture, print its path and read
+                       the code to sign in again (an empty line or end of input ends the
+                       run with exit code 1, as it does without --relogin)
 
   After signing in, headless mode runs the same start-up as the main window (plants,
   shop, settings, profile, garden, friends) and then starts work as the 开始工作 button

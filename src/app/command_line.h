@@ -13,6 +13,7 @@ struct ProgramOptions {
   bool headless = false;
   bool demo = false;  // the built-in server with a demo account, signed in without typing
   bool idle = false;  // headless: sign in and start up, but do not start work
+  bool relogin = false;  // headless: a lapsed login asks for a new code on a terminal
   bool trace = false;  // write the diagnostic trace file in the data folder
   bool stats = false;  // the run statistics: printed (headless) or shown, then the end
   std::optional<std::string> home;         // data folder

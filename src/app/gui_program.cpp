@@ -7,12 +7,15 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 #include "app/banners.h"
+#include "app/desktop_notification.h"
 #include "app/game_joins.h"
 #include "app/logind_power.h"
 #include "base/program_control.h"
@@ -78,21 +81,20 @@ class WindowedProgramControl final : public QObject, public ProgramControl {
   std::atomic<bool> ending_{false};
 };
 
-// Closing the login window before a successful login ends the program.
+// Tells when the login window is closed (before the first login that ends the program;
+// during a new login after a lapse it gives that login up).
 class LoginCloseWatch final : public QObject {
  public:
-  LoginCloseWatch(ProgramControl& program, const std::atomic<bool>& signedIn)
-      : program_(program), signedIn_(signedIn) {}
+  explicit LoginCloseWatch(std::function<void()> closed) : closed_(std::move(closed)) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Close && !signedIn_.load()) program_.EndProgram(0);
+    if (event->type() == QEvent::Close) closed_();
     return QObject::eventFilter(watched, event);
   }
 
  private:
-  ProgramControl& program_;
-  const std::atomic<bool>& signedIn_;
+  std::function<void()> closed_;
 };
 
 // What the command line (or the demo) puts into the login boxes.
@@ -117,7 +119,9 @@ struct LoginPrefill {
   }
 };
 
-class WindowedProgram {
+// The program with its windows. When the login lapses during the run it asks with its box,
+// shows the login window again over the main window and tells the desktop (ReloginFrontEnd).
+class WindowedProgram final : public ReloginFrontEnd {
  public:
   WindowedProgram(ProgramSetup& setup, QIcon icon, ShellOpener* shell, LoginPrefill prefill)
       : setup_(setup),
@@ -126,7 +130,10 @@ class WindowedProgram {
         prefill_(std::move(prefill)),
         passwords_(setup.demo ? std::make_unique<MemoryPasswordStore>(true)
                               : MakeDesktopPasswordStore()),
-        loginWatch_(program_, signedIn_) {
+        loginWatch_([this] {
+          if (FinishSignInAgain(false)) return;
+          if (!signedIn_.load()) program_.EndProgram(0);
+        }) {
     FillInitialState(LoginWindowLayout(), loginState_);
   }
 
@@ -151,7 +158,16 @@ class WindowedProgram {
       });
     };
     hooks.beforeLogin = setup_.BeforeLogin();
-    hooks.signedIn = [this] { OnGuiThread(&program_, [this] { OpenMainWindow(); }); };
+    hooks.signedIn = [this] {
+      if (FinishSignInAgain(true)) {
+        OnGuiThread(&program_, [this] {
+          if (loginWindow_) loginWindow_->hide();
+          if (mainWindow_) dialogs_.SetParentWindow(mainWindow_.get());
+        });
+        return;
+      }
+      OnGuiThread(&program_, [this] { OpenMainWindow(); });
+    };
     login_ = std::make_unique<LoginController>(loginState_, dialogs_, tasks_, *setup_.settings,
                                                *passwords_, setup_.addresses, std::move(hooks));
 
@@ -185,7 +201,64 @@ class WindowedProgram {
   // Ends the program as the user would: windows hidden, the event loop left.
   void End(int exitCode) { program_.EndProgram(exitCode); }
 
+  // --- ReloginFrontEnd: called on a task's thread.
+  LapseChoice AskLapse(const std::string& text) override { return dialogs_.AskLapse(text); }
+
+  bool SignInAgain() override {
+    {
+      std::lock_guard lock(reloginMutex_);
+      reloginPending_ = true;
+      reloginResult_.reset();
+    }
+    OnGuiThread(&program_, [this] { ShowLoginAgain(); });
+    std::unique_lock lock(reloginMutex_);
+    // An ending program (the user quit from the tray, a stop request) gives the login up.
+    while (!reloginResult_ && !program_.Ending()) {
+      reloginDone_.wait_for(lock, std::chrono::milliseconds(100));
+    }
+    reloginPending_ = false;
+    return reloginResult_.value_or(false);
+  }
+
+  void Notify(const std::string& title, const std::string& text) override {
+    OnGuiThread(&program_, [this, title, text] {
+      if (mainWindow_ && mainWindow_->ShowTrayMessage(title, text)) return;
+      // No tray: the desktop's notification service, off the GUI thread.
+      tasks_.Post(Lane::Interactive, [this, title, text] {
+        const std::string problem = NotifyDesktop(title, text);
+        if (!problem.empty() && host_) host_->log().LogActivity("桌面通知失败: " + problem);
+      });
+    });
+  }
+
  private:
+  // GUI thread: the login window over the main window, for the same account, with a fresh
+  // picture.
+  void ShowLoginAgain() {
+    if (!loginWindow_ || !login_ || program_.Ending()) return;
+    std::string number = loginState_.Text(kLoginNumber);
+    if (host_) {
+      if (const auto known = host_->records().profile.Get().number) {
+        number = std::to_string(*known);
+      }
+    }
+    login_->StartSignInAgain(number);
+    // Its warnings (a wrong code) belong above it.
+    dialogs_.SetParentWindow(loginWindow_.get());
+    loginWindow_->show();
+    loginWindow_->raise();
+    loginWindow_->activateWindow();
+  }
+
+  // Ends a pending new login with ok; false when none was pending.
+  bool FinishSignInAgain(bool ok) {
+    std::lock_guard lock(reloginMutex_);
+    if (!reloginPending_ || reloginResult_) return false;
+    reloginResult_ = ok;
+    reloginDone_.notify_all();
+    return true;
+  }
+
   void OpenMainWindow() {
     if (signedIn_.exchange(true) || program_.Ending()) return;
     const auto statsFile = FileInFolder(setup_.folder, kRunStatisticsFileName);
@@ -194,7 +267,7 @@ class WindowedProgram {
                                  RunStatistics::Mode::kRecord, &statsError);
     host_ = std::make_unique<SessionHost>(
         SystemClock::Instance(), dialogs_, program_, tasks_, *setup_.settings, setup_.addresses,
-        SessionAutomation{ProgramWorkSteps(), &power_, nullptr, stats_.get()});
+        SessionAutomation{ProgramWorkSteps(), &power_, nullptr, stats_.get(), this});
     if (!stats_) host_->log().LogActivity(statsError + " (本次运行不记统计)");
     failures_.Attach(&host_->log());
     mainWindow_ = std::make_unique<MainWindow>(host_->window(), host_->log(), dialogs_, shell_);
@@ -231,6 +304,11 @@ class WindowedProgram {
   std::unique_ptr<PasswordStore> passwords_;
   WindowState loginState_;
   std::atomic<bool> signedIn_{false};
+  // A new login after a lapse: asked for (pending) until the login or its window ends it.
+  std::mutex reloginMutex_;
+  std::condition_variable reloginDone_;
+  bool reloginPending_ = false;
+  std::optional<bool> reloginResult_;
   LoginCloseWatch loginWatch_;
   LogindPowerControl power_;
   // The run's statistics; outlives the session and its tasks.

@@ -134,6 +134,78 @@ std::string_view PictureExtension(std::string_view bytes) {
   return ".img";
 }
 
+// Saves a verification picture in the data folder; its path, or nothing with the reason
+// on err.
+std::optional<std::filesystem::path> SavePicture(const std::filesystem::path& folder,
+                                                 const std::string& picture, std::ostream& err) {
+  const auto path = FileInFolder(folder, "验证码" + std::string(PictureExtension(picture)));
+  if (!WriteFileAtomically(path, picture)) {
+    err << "floravin: 验证码图片无法保存到 " << path.string() << std::endl;
+    return std::nullopt;
+  }
+  return path;
+}
+
+// A lapsed login, headless with --relogin: the box on standard error, and a new login with a
+// code read from standard input (a terminal; otherwise the box only, and the run ends).
+class HeadlessRelogin final : public ReloginFrontEnd {
+ public:
+  HeadlessRelogin(HeadlessEnvironment& env, UserDialogs& dialogs, LoginController& login,
+                  const ProgramControl& program, std::filesystem::path folder,
+                  std::string number, std::string password)
+      : env_(env),
+        dialogs_(dialogs),
+        login_(login),
+        program_(program),
+        folder_(std::move(folder)),
+        number_(std::move(number)),
+        password_(std::move(password)) {}
+
+  // The log the picture's path is written to (standard output is the log printer's).
+  void SetLog(ActivityLog* log) { log_ = log; }
+
+  LapseChoice AskLapse(const std::string& text) override {
+    dialogs_.Message(text);
+    return env_.inputIsTerminal ? LapseChoice::kSignInAgain : LapseChoice::kExit;
+  }
+
+  bool SignInAgain() override {
+    // Until a login succeeds; a refused one shows its warning and asks again.
+    while (!program_.Ending()) {
+      const std::string picture = login_.FetchVerifyPicture();
+      if (picture.empty()) {
+        env_.err << "floravin: 没有取到验证码图片" << std::endl;
+        return false;
+      }
+      const auto path = SavePicture(folder_, picture, env_.err);
+      if (!path) return false;
+      const std::string line = "验证码图片: " + path->string();
+      if (log_) {
+        log_->LogActivity(line);
+      } else {
+        env_.err << line << std::endl;
+      }
+      const auto code = AskLine(env_, "验证码: ");
+      if (!code || code->empty()) return false;
+      if (login_.SignIn(number_, password_, *code)) return true;
+    }
+    return false;
+  }
+
+  // The box on standard error says it all.
+  void Notify(const std::string&, const std::string&) override {}
+
+ private:
+  HeadlessEnvironment& env_;
+  UserDialogs& dialogs_;
+  LoginController& login_;
+  const ProgramControl& program_;
+  const std::filesystem::path folder_;
+  const std::string number_;
+  const std::string password_;
+  ActivityLog* log_ = nullptr;
+};
+
 }  // namespace
 
 namespace {
@@ -192,6 +264,7 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
       RunStatistics::Open(FileInFolder(setup->folder, kRunStatisticsFileName), clock,
                           RunStatistics::Mode::kRecord, &statsError);
   if (!stats) env.err << "floravin: " << statsError << " (本次运行不记统计)" << std::endl;
+  std::unique_ptr<HeadlessRelogin> relogin;
   std::unique_ptr<SessionHost> host;
   std::unique_ptr<LogPrinter> printer;
   TaskFailureLog failures(env.err);
@@ -271,13 +344,9 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
               << " 没有回答" << std::endl;
       return 1;
     }
-    const std::string name = "验证码" + std::string(PictureExtension(picture));
-    const auto path = FileInFolder(setup->folder, name);
-    if (!WriteFileAtomically(path, picture)) {
-      env.err << "floravin: 验证码图片无法保存到 " << path.string() << std::endl;
-      return 2;
-    }
-    env.out << "验证码图片: " << path.string() << std::endl;
+    const auto path = SavePicture(setup->folder, picture, env.err);
+    if (!path) return 2;
+    env.out << "验证码图片: " << path->string() << std::endl;
     if (auto typed = AskLine(env, "验证码: ")) code = *typed;
   }
 
@@ -285,9 +354,15 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
   if (env.watchingStop) env.watchingStop->store(true);
   if (env.stopRequested && env.stopRequested->load()) return finish(0);
 
-  host = std::make_unique<SessionHost>(clock, dialogs, program, lanes, *setup->settings,
-                                       setup->addresses,
-                                       SessionAutomation{ProgramWorkSteps(), &power, nullptr, stats.get()});
+  // With --relogin a lapsed login may be renewed; without it the run ends (exit code 1).
+  if (options.relogin) {
+    relogin = std::make_unique<HeadlessRelogin>(env, dialogs, login, program, setup->folder,
+                                                number, password);
+  }
+  host = std::make_unique<SessionHost>(
+      clock, dialogs, program, lanes, *setup->settings, setup->addresses,
+      SessionAutomation{ProgramWorkSteps(), &power, nullptr, stats.get(), relogin.get()});
+  if (relogin) relogin->SetLog(&host->log());
   failures.Attach(&host->log());
   printer = std::make_unique<LogPrinter>(host->log(), env.out, env.err);
   Session& session = host->session();

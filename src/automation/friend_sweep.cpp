@@ -59,6 +59,8 @@ std::string SweepSummaryMessage(std::int64_t rows) {
 
 void FriendSweep(Session& session) {
   WindowState& window = session.window;
+  // Due while the login was lapsing: the tracker keeps its rows for the login to come back.
+  if (session.LoginLapsed()) return;
   ClearTrackerRows(session);
   const SweepIndicator indicator(window);
 
@@ -84,7 +86,7 @@ void FriendSweep(Session& session) {
     }
     if (PassOver(session, *entry, ownNumber)) continue;
     FetchGarden(session, entry->number, FriendDisplayName(*entry), true);
-    if (session.program.Ending()) return;
+    if (session.program.Ending() || session.LoginLapsed()) return;
     if (StopRequested(window)) break;
   }
 

@@ -36,7 +36,9 @@ std::string SweepSummaryMessage(std::int64_t rows);
 //     the user took them out of the sweep);
 //  4. the busy panel hidden, 选择夹1 enabled (also when a step throws).
 // When the program begins to end, the sweep ends after the request under way, without its
-// closing steps but with step 4.
+// closing steps but with step 4. When the login has lapsed (session.LoginLapsed()) it ends
+// the same way after the friend under way; a sweep that starts while it is lapsed does
+// nothing at all (the tracker keeps its rows).
 void FriendSweep(Session& session);
 
 }  // namespace floravin

@@ -19,22 +19,46 @@ constexpr std::int64_t kFirstTry = 1;
 constexpr std::int64_t kLastTry = -1;
 constexpr std::int64_t kLastShown = -2;
 
+// Puts back the second a try took from the row, so that its next tick tries again.
+void GiveBackTry(Session& session, std::uint64_t rowId) {
+  ChangeTrackerRows(session, [rowId](std::vector<TrackerRow>& rows) {
+    for (TrackerRow& row : rows) {
+      if (row.id == rowId) ++row.secondsLeft;
+    }
+  });
+}
+
 }  // namespace
 
 void TrackerTick(Session& session) {
+  const bool lapsed = session.LoginLapsed();
   std::vector<TrackerRow> due;
-  ChangeTrackerRows(session, [&due](std::vector<TrackerRow>& rows) {
+  ChangeTrackerRows(session, [&due, lapsed](std::vector<TrackerRow>& rows) {
     for (TrackerRow& row : rows) {
-      --row.secondsLeft;
-      if (row.secondsLeft <= kFirstTry && row.secondsLeft >= kLastTry) due.push_back(row);
+      const std::int64_t next = row.secondsLeft - 1;
+      const bool tryDue = next <= kFirstTry && next >= kLastTry;
+      // Without a login a try would be wasted: the row waits with its try for the login.
+      if (lapsed && tryDue) continue;
+      row.secondsLeft = next;
+      if (tryDue) due.push_back(row);
     }
     std::erase_if(rows, [](const TrackerRow& row) { return row.secondsLeft < kLastShown; });
   });
 
   for (const TrackerRow& row : due) {
     if (session.program.Ending()) return;
+    if (session.LoginLapsed()) {
+      // Tries not sent are not spent: the row shows this second again once signed in.
+      GiveBackTry(session, row.id);
+      continue;
+    }
     const GardenOwner owner = GardenOwnerOf(session, row.friendNumber, row.friendName);
-    if (HarvestOrSteal(session, owner, row.plotNo)) RemoveTrackerRows(session, {row.id});
+    if (HarvestOrSteal(session, owner, row.plotNo)) {
+      RemoveTrackerRows(session, {row.id});
+    } else if (session.LoginLapsed()) {
+      // The steal met the lapsed login: no try of the row's three.
+      GiveBackTry(session, row.id);
+    }
   }
 }
 

@@ -20,6 +20,9 @@ inline constexpr int kTrackerSecondsColumn = 7;
 // and goes at -3. The steals are sent after the countdown, with the store not held, in list
 // order; none is sent once the program is ending. Rows a sweep appends meanwhile are left
 // for the next tick.
+// While the login has lapsed (session.LoginLapsed()) the rows go on counting down, but a row
+// whose try would come next keeps its seconds until the login is back, and a try that met
+// the lapsed login gets its second back: no try is spent on a dead login.
 void TrackerTick(Session& session);
 
 // Sorts the tracker's rows by the texts of one of its columns as the list shows them

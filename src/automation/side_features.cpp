@@ -31,14 +31,14 @@ void RunSideFeatures(Session& session) {
 }
 
 void ShakeTree(Session& session) {
-  LogShakeReply(session, GameCall(session.addresses, "rosary0903_begin_play", kShakeFields));
+  LogShakeReply(session, GameCall(session, "rosary0903_begin_play", kShakeFields));
   for (int play = 0; play < kShakePlays; ++play) {
-    LogShakeReply(session, GameCall(session.addresses, "rosary0903_play", kShakeFields));
+    LogShakeReply(session, GameCall(session, "rosary0903_play", kShakeFields));
   }
 }
 
 void DigTreasure(Session& session) {
-  const GameAnswer answer = GameCall(session.addresses, "rosary0903_dig_pet", "benew0908=1");
+  const GameAnswer answer = GameCall(session, "rosary0903_dig_pet", "benew0908=1");
   if (!answer.Succeeded()) return;
   const std::string award = RemoveAll(answer.RawField("awardname"), "\"");
   session.log.LogActivity("自动挖宝成功,获得: " + award);
@@ -46,7 +46,7 @@ void DigTreasure(Session& session) {
 
 void CollectGifts(Session& session) {
   for (int type = 1; type <= kGiftTypes; ++type) {
-    GameCall(session.addresses, "rosary0912_gamevip_gifts",
+    GameCall(session, "rosary0912_gamevip_gifts",
              "gifttype=" + std::to_string(type) + "&benew0908=1");
   }
 }
@@ -59,7 +59,7 @@ void WaterFriend(Session& session) {
     return;
   }
   const std::string friendNumber = std::to_string(*account);
-  const GameAnswer answer = GameCall(session.addresses, "rosary0903_send",
+  const GameAnswer answer = GameCall(session, "rosary0903_send",
                                      "frienduin=" + friendNumber + "&rosetype=37&benew0908=1");
   if (!answer.Succeeded()) return;
   session.log.LogActivity("自动为 " + friendNumber + " 浇水成功!");

@@ -90,14 +90,21 @@ void WorkCycle::StopWork() {
 void WorkCycle::RefreshOwnGarden() {
   BusyWindow busy(session_.window);
   if (steps_.fetchOwnGarden) steps_.fetchOwnGarden(session_);
-  if (session_.program.Ending()) return;
+  if (session_.program.Ending() || session_.LoginLapsed()) return;
   if (steps_.loadProfile) steps_.loadProfile(session_);
 }
 
 bool WorkCycle::FriendSweepTick() {
   if (!steps_.friendSweep) return false;
-  const bool posted = session_.lanes.PostUnique(Lane::Sweep, std::string(kFriendSweepTask),
-                                                [this] { steps_.friendSweep(session_); });
+  if (session_.LoginLapsed()) {
+    sweepMissed_ = true;
+    return false;
+  }
+  const bool posted = session_.lanes.PostUnique(Lane::Sweep, std::string(kFriendSweepTask), [this] {
+    steps_.friendSweep(session_);
+    // Cut short (or never begun) by a lapsed login: it runs again once signed in.
+    if (session_.LoginLapsed()) sweepMissed_ = true;
+  });
   // Refused also once the lanes have stopped (the program is ending): nothing to tell then.
   if (!posted && session_.lanes.Running(Lane::Sweep, kFriendSweepTask)) {
     session_.log.LogActivity(kSweepStillRunningMessage);
@@ -106,19 +113,20 @@ bool WorkCycle::FriendSweepTick() {
 }
 
 void WorkCycle::OwnRefreshTick() {
+  if (session_.LoginLapsed()) return;
   // Keyed like the button, so a tick and a press never queue the same refresh twice.
   session_.lanes.PostUnique(Lane::Interactive, std::string(kRefreshOwnButton),
                             [this] { RefreshOwnGarden(); });
 }
 
 void WorkCycle::FriendListTick() {
-  if (!steps_.loadFriendList) return;
+  if (!steps_.loadFriendList || session_.LoginLapsed()) return;
   session_.lanes.PostUnique(Lane::Sweep, std::string(kFriendListTimer),
                             [this] { steps_.loadFriendList(session_); });
 }
 
 void WorkCycle::KeepAliveTick() {
-  if (!Working(session_.window) && steps_.fetchOwnGarden) {
+  if (!Working(session_.window) && steps_.fetchOwnGarden && !session_.LoginLapsed()) {
     session_.lanes.PostUnique(Lane::Interactive, std::string(kKeepAliveTimer),
                               [this] { steps_.fetchOwnGarden(session_); });
   }
@@ -129,6 +137,18 @@ void WorkCycle::TrackerTick() {
   if (!steps_.trackerTick) return;
   session_.lanes.PostUnique(Lane::Tracker, std::string(kTrackerTimer),
                             [this] { steps_.trackerTick(session_); });
+}
+
+void WorkCycle::ResumeAfterSignIn() {
+  // The profile (and the own garden) as the new login sees them.
+  session_.lanes.PostUnique(Lane::Interactive, std::string(kRefreshOwnButton),
+                            [this] { RefreshOwnGarden(); });
+  const bool missed = sweepMissed_.exchange(false);
+  if (!Working(session_.window)) return;
+  for (std::string_view timer : {kFriendSweepTimer, kOwnRefreshTimer, kFriendListTimer}) {
+    timers_.SetInterval(timer, timers_.Interval(timer));
+  }
+  if (missed) FriendSweepTick();
 }
 
 }  // namespace floravin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -15,7 +16,8 @@
 // keep-alive that uses the login while it is off, and the ripening tracker's once-a-second
 // tick. Timer ticks only post work to a lane: the friend sweep and the list reload run on
 // Lane::Sweep, the refresh and the keep-alive on Lane::Interactive, the tracker on
-// Lane::Tracker. A tick whose earlier work is still queued or running posts nothing.
+// Lane::Tracker. A tick whose earlier work is still queued or running posts nothing, and so
+// does every tick but the tracker's while the login has lapsed (session.LoginLapsed()).
 namespace floravin {
 
 inline constexpr std::string_view kFriendSweepTimer = "时钟_扫描好友";
@@ -119,11 +121,19 @@ class WorkCycle {
   void KeepAliveTick();
   void TrackerTick();
 
+  // After a new login that followed a lapse: the own garden and the profile are refreshed
+  // (on the interactive lane); while working, the three work timers are re-armed from now with
+  // the intervals they had, and a sweep that the lapse cut short, or that fell due during it,
+  // is posted at once. Call it once the session's LoginLapse is cleared.
+  void ResumeAfterSignIn();
+
  private:
   Session& session_;
   TimerScheduler& timers_;
   const WorkSteps steps_;
   RandomSource& random_;
+  // A sweep was cut short, or fell due, while the login was lapsed.
+  std::atomic<bool> sweepMissed_{false};
 };
 
 }  // namespace floravin

@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "base/game_records.h"
+#include "base/login_lapse.h"
 #include "base/program_control.h"
 #include "base/run_events.h"
 #include "base/service_addresses.h"
@@ -30,6 +31,12 @@ struct Session {
   ServiceAddresses addresses;
   // Where the run's statistics go; null: nowhere.
   RunEvents* events = nullptr;
+  // Where a lapsed login is reported (base/login_lapse.h); null: nowhere, and only the
+  // profile's lapsed answer is acted on (it ends the program).
+  LoginLapse* loginLapse = nullptr;
+
+  // Whether the login has lapsed and not been renewed yet: work sends nothing new then.
+  bool LoginLapsed() const { return loginLapse && loginLapse->Lapsed(); }
 
   void Count(RunEvent event, std::int64_t units, std::int64_t gold) const {
     if (events) events->Count(event, units, gold);

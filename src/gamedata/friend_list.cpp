@@ -106,7 +106,7 @@ void LoadFriendList(Session& session) {
   window.ClearTree(kFriendTree);
   window.SetProgressMaximum(kCurrentProgress, 1);
 
-  const GameAnswer answer = GameCall(session.addresses, "getFriendsInfo0908", "benew0908=1");
+  const GameAnswer answer = GameCall(session, "getFriendsInfo0908", "benew0908=1");
   std::optional<FriendList> list;
   if (!answer.Text().empty()) list = ReadFriendList(answer.Text());
   if (!list) {

@@ -21,7 +21,7 @@ bool SellGoods(Session& session, std::string_view plantNumber, std::string_view 
   std::string fields = "position=1&count=" + unitsText + "&type=";
   fields.append(plantNumber);
   fields += "&benew0908=1";
-  const GameAnswer answer = GameCall(session.addresses, "rosary0907_sale_vegetable", fields);
+  const GameAnswer answer = GameCall(session, "rosary0907_sale_vegetable", fields);
 
   if (answer.Succeeded()) {
     session.Count(RunEvent::kSale, *units, TextToInt(answer.Field("rosemoneyadd")));

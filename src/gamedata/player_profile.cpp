@@ -8,6 +8,7 @@
 #include "log/activity_log.h"
 #include "log/diagnostic_trace.h"
 #include "net/game_call.h"
+#include "net/login_lapse_report.h"
 #include "text/text_ops.h"
 
 namespace floravin {
@@ -51,8 +52,10 @@ void LoadProfile(Session& session) {
     session.log.LogActivity("正在初始化: 个人信息,失败: 系统内部繁忙!");
     return;
   }
-  if (Contains(text, "您还没有登录")) {
+  if (Contains(text, kNotSignedInText)) {
     noGoods();
+    // Whoever deals with a lapse during the run (the box, a new login) takes it from here.
+    if (ReportLoginLapse(session, "profile", text)) return;
     Trace("profile answer: the login has lapsed", text);
     session.dialogs.Message("警告: 登陆失败,请您从新登陆!");
     session.program.RemoveTrayIcon();

@@ -19,8 +19,9 @@ inline constexpr int kLoginLapsedExitCode = 1;
 // Loads the profile into session.records (profile, warehouse, seed package) and shows it;
 // sends the basic roses of the warehouse while 辅助_自动送花 is ticked. Both lists are emptied
 // first (their records keep the last goods until the answer is in). When the server is busy
-// it logs that and stops with both lists and their records empty. When the login
-// has lapsed it traces the answer, tells the user, removes the tray icon and ends the program.
+// it logs that and stops with both lists and their records empty. When the login has lapsed
+// it reports that to session.loginLapse, which deals with it; a session without one traces
+// the answer, tells the user, removes the tray icon and ends the program.
 // Blocks on the network: run it on a worker thread.
 void LoadProfile(Session& session);
 

@@ -26,7 +26,7 @@ void SendRoses(Session& session, std::string_view plantNumber, std::string_view 
   fields += "&rosetype=";
   fields.append(plantNumber);
   fields += "&frienduin=" + friendNumber;
-  const GameAnswer answer = GameCall(session.addresses, "rosary0903_send", fields);
+  const GameAnswer answer = GameCall(session, "rosary0903_send", fields);
   std::string line;
   if (answer.Succeeded()) {
     line = "赠送 " + LookupPlant(plantNumber) + " 给 " + friendNumber + " ";

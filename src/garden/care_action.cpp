@@ -33,7 +33,7 @@ void CarePlot(Session& session, const GardenOwner& owner, std::int64_t plotNo, C
   std::string fields = "benew0908=1&actiontype=" + std::to_string(static_cast<int>(action)) +
                        "&soilno=" + plot;
   if (!owner.own) fields += "&frienduin=" + std::to_string(owner.number);
-  const GameAnswer answer = GameCall(session.addresses, "rosary0904_plant_action", fields);
+  const GameAnswer answer = GameCall(session, "rosary0904_plant_action", fields);
   if (!answer.Succeeded()) {
     session.log.LogActivity("帮好友 " + whose + " 失败!");
     return;

@@ -39,8 +39,8 @@ bool FetchGarden(Session& session, const GardenOwner& owner, bool trackRipening)
   WindowState& window = session.window;
   window.SetProgressValue(kCurrentProgress, 0);
   const GameAnswer answer =
-      owner.own ? GameCall(session.addresses, "rosary0908_get_plant_info_self", "")
-                : GameCall(session.addresses, "rosary0908_get_plant_info_friend",
+      owner.own ? GameCall(session, "rosary0908_get_plant_info_self", "")
+                : GameCall(session, "rosary0908_get_plant_info_friend",
                            "selforfriend=1&benew0908=1&frienduin=" + std::to_string(owner.number));
 
   auto& record = owner.own ? session.records.ownGarden : session.records.friendGarden;

@@ -68,8 +68,8 @@ bool HarvestOrSteal(Session& session, const GardenOwner& owner, std::int64_t plo
                     PlotKind kind) {
   const std::string plot = std::to_string(plotNo);
   const GameAnswer answer =
-      owner.own ? GameCall(session.addresses, "rosary0904_gain", "benew0908=2&soilno=" + plot)
-                : GameCall(session.addresses, "rosary0904_steal",
+      owner.own ? GameCall(session, "rosary0904_gain", "benew0908=2&soilno=" + plot)
+                : GameCall(session, "rosary0904_steal",
                            "benew0908=1&soilno=" + plot +
                                "&frienduin=" + std::to_string(owner.number));
   if (!answer.Succeeded()) {

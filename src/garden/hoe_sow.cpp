@@ -56,7 +56,7 @@ std::int64_t PlantToSow(Session& session, PlotKind kind) {
 }
 
 void HoePlot(Session& session, std::int64_t plotNo, PlotKind kind) {
-  const GameAnswer answer = GameCall(session.addresses, "rosary0904_hoe",
+  const GameAnswer answer = GameCall(session, "rosary0904_hoe",
                                      "benew0908=1&soilno=" + std::to_string(plotNo));
   if (!answer.Succeeded()) {
     session.log.LogActivity(OwnPlot(plotNo) + " 块地松土,失败!");
@@ -78,7 +78,7 @@ void SowPlot(Session& session, std::int64_t plotNo, std::int64_t plant, bool isR
   }
   const std::string plantText = std::to_string(plant);
   const GameAnswer answer =
-      GameCall(session.addresses, "rosary0904_soil_plant_rose",
+      GameCall(session, "rosary0904_soil_plant_rose",
                "benew0908=2&soilno=" + std::to_string(plotNo) + "&rosetype=" + plantText);
   const std::string name = LookupPlant(plantText);
   const std::string line = OwnPlot(plotNo) + " 块地播种 " + name;

@@ -22,7 +22,7 @@ bool BuySeed(Session& session, std::string_view seedId, std::string_view count,
   std::string fields = "benew0908=1&type=";
   fields.append(seedId);
   fields += "&count=" + seedsText;
-  const GameAnswer answer = GameCall(session.addresses, "rosary0908_rosemoney_buy_seed", fields);
+  const GameAnswer answer = GameCall(session, "rosary0908_rosemoney_buy_seed", fields);
 
   if (answer.Succeeded()) {
     line += " 数量:" + seedsText;

@@ -133,6 +133,13 @@ void MainWindow::RemoveTrayIcon() {
   if (tray_) tray_->hide();
 }
 
+bool MainWindow::ShowTrayMessage(const std::string& title, const std::string& text) {
+  if (!TrayUsable() || !QSystemTrayIcon::supportsMessages()) return false;
+  tray_->showMessage(QString::fromStdString(title), QString::fromStdString(text),
+                     QSystemTrayIcon::Warning);
+  return true;
+}
+
 void MainWindow::SetProgramIcon(const QIcon& icon) {
   icon_ = icon;
   setWindowIcon(icon_);

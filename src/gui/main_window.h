@@ -48,6 +48,9 @@ class MainWindow : public QWidget {
   // Removes the tray icon.
   void RemoveTrayIcon();
   QSystemTrayIcon* TrayIcon() const { return tray_; }
+  // Shows a message balloon at the tray icon; false (nothing shown) when the desktop has no
+  // tray or the icon is not up.
+  bool ShowTrayMessage(const std::string& title, const std::string& text);
   // The icon of the window and the tray; a drawn rose stands in until one is given.
   void SetProgramIcon(const QIcon& icon);
 

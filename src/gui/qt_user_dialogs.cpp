@@ -89,6 +89,23 @@ std::optional<std::string> QtUserDialogs::AskNumber(const std::string& prompt,
   return answer;
 }
 
+LapseChoice QtUserDialogs::AskLapse(const std::string& text) {
+  LapseChoice choice = LapseChoice::kExit;
+  OnGuiThread([&] {
+    QMessageBox box(QMessageBox::NoIcon, QString(), Q(text), QMessageBox::NoButton,
+                    parentWindow_);
+    QPushButton* again = box.addButton("重新登录", QMessageBox::AcceptRole);
+    again->setObjectName("重新登录");
+    QPushButton* exit = box.addButton("退出", QMessageBox::RejectRole);
+    exit->setObjectName("退出");
+    box.setDefaultButton(again);
+    box.setEscapeButton(exit);
+    box.exec();
+    if (box.clickedButton() == again) choice = LapseChoice::kSignInAgain;
+  });
+  return choice;
+}
+
 void QtUserDialogs::ShowReport(const std::string& title, const std::string& text) {
   OnGuiThread([&] {
     QDialog dialog(parentWindow_);

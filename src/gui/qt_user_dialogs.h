@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "base/relogin_front_end.h"
 #include "base/user_dialogs.h"
 
 namespace floravin {
@@ -25,6 +26,10 @@ class QtUserDialogs : public QObject, public UserDialogs {
   std::optional<std::string> AskNumber(const std::string& prompt, const std::string& title,
                                        const std::string& initial) override;
   void ShowReport(const std::string& title, const std::string& text) override;
+
+  // The box that says the login lapsed: text, no title of its own, the buttons 重新登录
+  // (object name "重新登录", the default) and 退出 ("退出"; also Escape and closing the box).
+  LapseChoice AskLapse(const std::string& text);
 
  private:
   template <typename Fn>

@@ -108,6 +108,25 @@ void LoginController::PressLogin() {
   Post([this] { LoginSequence(); });
 }
 
+void LoginController::StartSignInAgain(const std::string& number) {
+  window_.SetEnabled(WindowState::kWindow, false);
+  Post([this, number] {
+    PrepareSignInAgain(number);
+    window_.SetEnabled(WindowState::kWindow, true);
+  });
+}
+
+void LoginController::PrepareSignInAgain(const std::string& number) {
+  window_.SetText(kLoginNumber, number);
+  // The main window goes on with this account's game: no other may sign in under it.
+  window_.SetEnabled(kLoginNumber, false);
+  if (passwords_.Available()) {
+    const auto kept = passwords_.Load();
+    if (kept && kept->number == number) window_.SetText(kLoginPassword, kept->password);
+  }
+  FetchVerifyPicture();
+}
+
 bool LoginController::LoggingIn() const {
   std::lock_guard lock(mutex_);
   return loggingIn_;

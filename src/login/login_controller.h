@@ -80,6 +80,9 @@ class LoginController {
   void HandleInput(const ControlInput& input);
   // Starts the login sequence with the boxes' texts (what the button does).
   void PressLogin();
+  // A new login of the same account after the old one lapsed: PrepareSignInAgain on a task,
+  // the window disabled until the picture is in.
+  void StartSignInAgain(const std::string& number);
   // Whether a login sequence is running.
   bool LoggingIn() const;
 
@@ -96,6 +99,10 @@ class LoginController {
   // Empties the code box, fetches a new verification picture into the picture box, gives
   // the focus to the code box; returns the picture's bytes (empty when none came).
   std::string FetchVerifyPicture();
+  // Readies the window for a new login of number: the number box holds it and takes no
+  // typing, the password box holds the password the store keeps for that number (else what it
+  // held), the code box is emptied and a fresh picture fetched.
+  void PrepareSignInAgain(const std::string& number);
   // Puts number, password and code into the boxes and runs the same login request with the
   // same messages; nothing is remembered and the signedIn hook is not called. True on success.
   bool SignIn(const std::string& number, const std::string& password, const std::string& code);

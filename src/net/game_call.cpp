@@ -1,6 +1,7 @@
 #include "net/game_call.h"
 
 #include "net/http_client.h"
+#include "net/login_lapse_report.h"
 #include "text/response_text.h"
 
 namespace floravin {
@@ -23,6 +24,12 @@ GameAnswer GameCall(const ServiceAddresses& services, std::string_view cgi,
                     std::string_view fields) {
   return GameAnswer(
       ResponseText(HttpRequest(GameCallUrl(services, cgi), "POST", {}, {}, GameCallBody(fields))));
+}
+
+GameAnswer GameCall(Session& session, std::string_view cgi, std::string_view fields) {
+  GameAnswer answer = GameCall(session.addresses, cgi, fields);
+  if (SaysLoginLapsed(answer)) ReportLoginLapse(session, cgi, answer.Text());
+  return answer;
 }
 
 }  // namespace floravin

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/service_addresses.h"
+#include "base/session.h"
 #include "net/game_answer.h"
 
 // One call to the game server: a form POST under /cgi-bin/ whose body always begins with
@@ -25,5 +26,10 @@ std::string GameCallUrl(const ServiceAddresses& services, std::string_view cgi);
 // Blocks for up to the HTTP time limit: never call it on the GUI thread.
 GameAnswer GameCall(const ServiceAddresses& services, std::string_view cgi,
                     std::string_view fields);
+
+// The same call for the game work of a session, to session.addresses; an answer that says
+// the login lapsed is reported to the session (ReportLoginLapse, net/login_lapse_report.h)
+// and then handed back like any other refusal.
+GameAnswer GameCall(Session& session, std::string_view cgi, std::string_view fields);
 
 }  // namespace floravin

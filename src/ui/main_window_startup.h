@@ -22,7 +22,8 @@ inline constexpr std::string_view kAvatarPath = "/cgi/svr/face/getface?type=1&ui
 // skipped; its log line is written all the same.
 struct StartupSteps {
   // "仓库信息": the profile and warehouse; learns the user's own number and nickname
-  // (records.profile). May end the program (a lapsed login), after which the sequence stops.
+  // (records.profile). A lapsed login is reported to its handling (which may end the
+  // program, after which the sequence stops).
   std::function<void(Session&)> loadProfile;
   // "我的花园": the user's own garden, without tracker rows.
   std::function<void(Session&)> fetchOwnGarden;

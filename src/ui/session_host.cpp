@@ -15,7 +15,7 @@ SessionHost::SessionHost(const Clock& clock, UserDialogs& dialogs, ProgramContro
                          SessionAutomation automation)
     : log_(clock),
       session_{clock,   log_,  window_,  records_,          dialogs,
-               program, lanes, settings, std::move(addresses), automation.events},
+               program, lanes, settings, std::move(addresses), automation.events, &loginLapse_},
       noPower_("本程序没有关机、重启和注销的途径"),
       timers_(clock,
               [this](const std::string&, const std::string& what) {
@@ -24,7 +24,9 @@ SessionHost::SessionHost(const Clock& clock, UserDialogs& dialogs, ProgramContro
       workCycle_(session_, timers_, automation.steps,
                  automation.random ? *automation.random : systemRandom_),
       clockTicker_(session_, startTick_, automation.steps.countDownGardens,
-                   automation.power ? *automation.power : noPower_) {
+                   automation.power ? *automation.power : noPower_),
+      lapseHandling_(session_, workCycle_, automation.relogin) {
+  lapseHandling_.Install(loginLapse_);
   FillInitialState(MainWindowLayout(), window_);
   RegisterSettingHandlers(router_);
   RegisterWarehouseAndShopHandlers(router_);

@@ -4,10 +4,13 @@
 #include <cstdint>
 
 #include "automation/clock_tick.h"
+#include "automation/login_lapse_handling.h"
 #include "automation/work_cycle.h"
 #include "base/input_router.h"
+#include "base/login_lapse.h"
 #include "base/power_control.h"
 #include "base/random_source.h"
+#include "base/relogin_front_end.h"
 #include "base/session.h"
 #include "base/timer_scheduler.h"
 #include "log/activity_log.h"
@@ -21,6 +24,9 @@ struct SessionAutomation {
   PowerControl* power = nullptr;   // the timed shutdown, restart, log-off; null: always refused
   RandomSource* random = nullptr;  // the keep-alive's intervals; null: the system's randomness
   RunEvents* events = nullptr;     // the run's statistics; null: none kept
+  // Asked when the login lapses during the run (the box, a new login, the desktop
+  // notification); null: the lapse box is a message and the program ends.
+  ReloginFrontEnd* relogin = nullptr;
 };
 
 // The one signed-in run of the program: the main window's state (filled from
@@ -56,6 +62,9 @@ class SessionHost {
   // The main window's timers; tests run them by hand (RunDue) instead of starting them.
   TimerScheduler& timers() { return timers_; }
   WorkCycle& workCycle() { return workCycle_; }
+  // Where the run's game work reports a lapsed login; its handling (login_lapse_handling.h)
+  // runs on the sweep lane.
+  LoginLapse& loginLapse() { return loginLapse_; }
   ClockTicker& clockTicker() { return clockTicker_; }
   // The timers' thread: started once the main window exists; stopped before the lanes shut
   // down (no tick runs after StopTimers returns).
@@ -68,6 +77,7 @@ class SessionHost {
   GameRecords records_;
   InputRouter router_;
   std::atomic<std::int64_t> startTick_{0};
+  LoginLapse loginLapse_;
   Session session_;
   std::atomic<bool> toldUnsaved_{false};
   int unsavedListener_ = 0;
@@ -76,6 +86,7 @@ class SessionHost {
   TimerScheduler timers_;
   WorkCycle workCycle_;
   ClockTicker clockTicker_;
+  LoginLapseHandling lapseHandling_;
 };
 
 // Stores each option of the settings page the moment the user changes it: a check box when

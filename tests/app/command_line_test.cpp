@@ -9,11 +9,12 @@ TEST(CommandLine, ReadsEveryOptionInBothForms) {
   const auto parsed = ParseCommandLine(
       {"--headless", "--home", "/data", "--server=http://127.0.0.1:8080/", "--login-server",
        "HTTP://login:81", "--game-server=https://game", "--number", "10001", "--password=a b",
-       "--code", "ABCD", "--run-for=5", "--idle"});
+       "--code", "ABCD", "--run-for=5", "--idle", "--relogin"});
   ASSERT_EQ(parsed.error, "");
   const ProgramOptions& o = parsed.options;
   EXPECT_TRUE(o.headless);
   EXPECT_TRUE(o.idle);
+  EXPECT_TRUE(o.relogin);
   EXPECT_FALSE(o.demo);
   EXPECT_FALSE(o.help);
   EXPECT_EQ(o.home, "/data");
@@ -84,8 +85,8 @@ TEST(CommandLine, AnOptionsValueIsNeverTakenForHeadlessOrHelp) {
 TEST(CommandLine, HelpDocumentsEveryOption) {
   const std::string help = HelpText();
   for (const char* option : {"--headless", "--home", "--server", "--login-server", "--game-server",
-                             "--number", "--password", "--code", "--run-for", "--idle", "--demo",
-                             "--help"}) {
+                             "--number", "--password", "--code", "--run-for", "--idle",
+                             "--relogin", "--demo", "--help"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
     // Every option the help names is one the parser takes.
     EXPECT_EQ(ParseCommandLine({option}).error.find("unknown option"), std::string::npos)

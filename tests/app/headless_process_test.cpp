@@ -128,5 +128,23 @@ TEST(HeadlessProcess, SigtermWhileATaskWaitsOnTheServerEndsWithinTheGrace) {
   }
 }
 
+// A login that lapses during the run ends the program by default: exit code 1.
+TEST(HeadlessProcess, ALapsedLoginEndsTheRunWithExitCodeOne) {
+  test::LocalServer server(test::LocalServer::Options{.registerOnLogin = true,
+                                                      .fixedCode = "ABCD",
+                                                      .worldPath = {}});
+  server.knobs().Lapse("/cgi-bin/rosary0908_get_plant_info_self", 1);
+  testing::TempFolder home;
+  ProgramProcess program({"--headless", "--home", home.Path().string(), "--server",
+                          server.BaseUrl(), "--number", "10001", "--password", "rose", "--code",
+                          "ABCD"});
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(program.WaitForLine("正在初始化: 我的花园", 30s));
+  // Signal 0 sends nothing: only the wait for the end.
+  const std::optional<int> status = program.SignalAndWait(0, 30s);
+  ASSERT_TRUE(status.has_value()) << "still running 30 s after the lapse";
+  EXPECT_EQ(*status, 1);
+}
+
 }  // namespace
 }  // namespace floravin

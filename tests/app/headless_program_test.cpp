@@ -232,6 +232,55 @@ TEST_F(HeadlessTest, WorkStartsAfterTheStartUpUnlessIdle) {
   }
 }
 
+// The login lapses during the start-up (the own garden's answer). By default the run ends as
+// it always did, with the box on standard error and exit code 1; with --relogin and a
+// terminal it saves a new picture, prints its path, reads the code and goes on, while an
+// empty line or the end of the input still ends it with exit code 1.
+TEST_F(HeadlessTest, ALapsedLoginEndsTheRunOrWithReloginAsksForANewCode) {
+  const struct {
+    const char* name;
+    bool relogin;
+    const char* input;
+    int exitCode;
+    std::size_t logins;
+  } cases[] = {
+      {"default", false, "ABCD\n", 1, 1},
+      {"new code", true, "ABCD\n", 0, 2},
+      {"empty line", true, "\n", 1, 1},
+      {"end of input", true, "", 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.requests().Clear();
+    server_.knobs().Clear();
+    server_.knobs().Lapse("/cgi-bin/rosary0908_get_plant_info_self", 1);
+    std::vector<std::string> args = {"--number", "10001", "--password", "rose", "--code", "ABCD"};
+    if (c.relogin) args.push_back("--relogin");
+    std::atomic<bool> stop{false};
+    std::string log;
+    const auto run = RunHeadlessWith(Args(args), c.input, &stop, nullptr, [&](HeadlessEnvironment& env) {
+      env.inputIsTerminal = true;
+      // Watches until the run signed in again or is ending, then ends it.
+      env.started = [&](SessionHost& host) {
+        for (int i = 0; i < 3000; ++i) {
+          log = host.log().Text();
+          if (Contains(log, "重新登陆成功, 继续工作") || host.session().program.Ending()) break;
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        stop = true;
+      };
+    });
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_NE(run.err.find("[提示] 警告: 登陆失败,请您从新登陆!\n"), std::string::npos) << run.err;
+    EXPECT_EQ(server_.requests().CountTo("/login"), c.logins);
+    const std::string picture = (home_.Path() / "验证码.bmp").string();
+    const bool asked = c.relogin;
+    EXPECT_EQ(Contains(run.out, "]-验证码图片: " + picture + "\n"), asked) << run.out;
+    EXPECT_EQ(Contains(run.err, "验证码: "), asked) << run.err;
+    EXPECT_EQ(Contains(run.out, "]-重新登陆成功, 继续工作\n"), c.exitCode == 0) << run.out;
+  }
+}
+
 // Headless mode runs the window's timers: a timed 关闭软件 at 23:05 on the run's clock ends the
 // run (not at 23:04:59), with an option changed just before written to the settings file.
 TEST_F(HeadlessTest, ATimedCloseEndsTheRunWithTheSettingsWritten) {

@@ -105,6 +105,38 @@ TEST_F(RipeningTrackerTest, ARowGoesOnceItsStealSucceeded) {
   EXPECT_EQ(server::WarehouseOf(server_.world(), kPlayer), (std::vector<server::GoodsLine>{{216, 2}}));
 }
 
+// While the login has lapsed the rows count on, but a row whose try would come keeps its
+// seconds, and a try that meets the lapsed login is given back: the three tries are all
+// made once the login is back.
+TEST_F(RipeningTrackerTest, ALapsedLoginSpendsNoTryAndTheRowsWaitForTheNewLogin) {
+  LoginLapse lapse;
+  session_.loginLapse = &lapse;
+  garden_.Ripe(kFriendNumber, 1, 216);
+  AppendTrackerRow(session_, Row(1, 2));   // its first try comes on the first tick
+  AppendTrackerRow(session_, Row(2, 30));  // far from its tries
+  // The first try ends the login before it is answered.
+  server_.knobs().Lapse(std::string(kStealPath), 1);
+
+  TrackerTick(session_);
+  EXPECT_TRUE(lapse.Lapsed());
+  EXPECT_EQ(Steals().size(), 1u);
+  EXPECT_EQ(Seconds(), (Texts{"2", "29"})) << "the try that met the lapse is given back";
+
+  for (const char* second : {"28", "27"}) {
+    TrackerTick(session_);
+    EXPECT_EQ(Seconds(), (Texts{"2", second}));
+  }
+  EXPECT_EQ(Steals().size(), 1u) << "nothing is sent without a login";
+
+  SignInClient(kPlayer);
+  lapse.SignedInAgain();
+  TrackerTick(session_);
+  EXPECT_EQ(Steals().size(), 2u);
+  EXPECT_EQ(Seconds(), Texts{"26"}) << "stolen at 1 with the new login";
+  EXPECT_EQ(LogMessages(), (Texts{"偷取好友 阿花 (20002) 第 1 块地,原因: 您还没有登录",
+                                  "偷取好友 阿花 (20002) 第 1 块地的 牵牛花 数量: 2"}));
+}
+
 TEST_F(RipeningTrackerTest, EveryRowIsCountedDownOnceAndOnlyTheRowsThatAreDoneGo) {
   garden_.Ripe(kFriendNumber, 1, 216);
   AppendTrackerRow(session_, Row(1, 2));    // stolen on this tick

@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <QScreen>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -627,6 +628,105 @@ TEST_F(ProgramWindowsTest, ClosingTheFilledInLoginWindowWhileItsPictureIsOnTheWa
   options.number = "10001";
   EXPECT_EQ(Run(options), 0);
   EXPECT_TRUE(script.Finished());
+}
+
+// Saves a picture for looking at by eye when FLORAVIN_SCREENSHOT_DIR names a folder.
+void SaveScreenshot(const QImage& image, const char* name) {
+  const QByteArray folder = qgetenv("FLORAVIN_SCREENSHOT_DIR");
+  if (!folder.isEmpty()) image.save(QDir(QString::fromUtf8(folder)).filePath(name));
+}
+
+// The box that says the login lapsed, once it shows; null before.
+QMessageBox* LapseBox() {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (!box || !box->findChild<QPushButton*>("重新登录")) return nullptr;
+  return box;
+}
+
+// The login lapses while the main window works (the server ends it, then 刷新个人 meets
+// it): the box offers 重新登录 and 退出. 重新登录 brings the login window back over the main
+// window for the same account (its number fixed) with a fresh picture; the new login hides
+// it again and the main window goes on with its log. 退出 ends the program with exit code 1.
+TEST_F(ProgramWindowsTest, ALapsedLoginOffersANewLoginOrTheEnd) {
+  for (const bool again : {true, false}) {
+    SCOPED_TRACE(again ? "重新登录" : "退出");
+    test::LocalServer server(
+        test::LocalServer::Options{.registerOnLogin = true, .fixedCode = "ABCD", .worldPath = {}});
+    std::string boxText;
+    QStringList boxButtons;
+    bool numberFixed = false, pictureShown = false, logKept = false;
+    std::vector<WindowScript::Stage> stages = {
+        PressDemoLogin,
+        [&] {
+          QWidget* main = MainWindowReady();
+          if (!main) return false;
+          server.world().EndSessionsOf(10001);
+          Child<QPushButton>(main, kRefreshOwnButton)->click();
+          return true;
+        },
+        [&] {
+          QMessageBox* box = LapseBox();
+          if (!box) return false;
+          boxText = box->text().toStdString();
+          for (QAbstractButton* button : box->buttons()) boxButtons << button->text();
+          SaveScreenshot(box->grab().toImage(), "lapse-box.png");
+          box->findChild<QPushButton*>(again ? "重新登录" : "退出")->click();
+          return true;
+        },
+    };
+    if (again) {
+      stages.push_back([&] {
+        QWidget* login = TopLevel(LoginWindowLayout().name);
+        auto* number = Child<QLineEdit>(login, kLoginNumber);
+        auto* code = Child<QLineEdit>(login, kLoginCode);
+        auto* picture = Child<QLabel>(login, kLoginCodePicture);
+        // Ready once the fresh picture emptied the code box and the window takes input.
+        if (!login || !login->isVisible() || !login->isEnabled() || !number ||
+            number->isEnabled() || !code || !code->text().isEmpty()) {
+          return false;
+        }
+        numberFixed = number->text() == "10001";
+        pictureShown = picture && !picture->pixmap().isNull();
+        QWidget* main = TopLevel(MainWindowLayout().name);
+        QImage both = main->grab().toImage();
+        QPainter painter(&both);
+        painter.drawImage(login->pos() - main->pos(), login->grab().toImage());
+        painter.end();
+        SaveScreenshot(both, "lapse-login-over-main.png");
+        QTest::keyClicks(code, "ABCD");
+        return true;
+      });
+      stages.push_back([&] {
+        QWidget* login = TopLevel(LoginWindowLayout().name);
+        QWidget* main = TopLevel(MainWindowLayout().name);
+        auto* log = Child<QPlainTextEdit>(main, kLogBox);
+        if (!log || login->isVisible() || !log->toPlainText().contains("重新登陆成功, 继续工作")) {
+          return false;
+        }
+        logKept = log->toPlainText().contains(
+            QString::fromStdString(std::string(product::kFeedbackAddress)));
+        QTimer::singleShot(0, main, &QWidget::close);
+        return true;
+      });
+      stages.push_back(AnswerExitQuestionYes);
+    }
+    WindowScript script(std::move(stages));
+    ProgramOptions options;
+    options.server = server.BaseUrl();
+    options.number = "10001";
+    options.password = "rose";
+    options.code = "ABCD";
+    EXPECT_EQ(Run(options), again ? 0 : 1);
+    EXPECT_TRUE(script.Finished()) << "stuck at stage " << script.Current();
+    EXPECT_EQ(boxText, "警告: 登陆失败,请您从新登陆!");
+    EXPECT_EQ(boxButtons, (QStringList{"重新登录", "退出"}));
+    EXPECT_EQ(numberFixed, again);
+    EXPECT_EQ(pictureShown, again);
+    EXPECT_EQ(logKept, again);
+    EXPECT_EQ(server.requests().CountTo("/login"), again ? 2u : 1u);
+    EXPECT_EQ(server.requests().CountTo("/getimage"), again ? 2u : 1u) << "a fresh picture";
+    EXPECT_EQ(TopLevel(MainWindowLayout().name), nullptr);
+  }
 }
 
 }  // namespace

@@ -136,6 +136,39 @@ TEST_F(LoginControllerTest, KeptPasswordIsOfferedOnlyForItsOwnAccount) {
   EXPECT_FALSE(window_.Checked(kRememberPassword));
 }
 
+// A new login after a lapse: the same account in a number box that takes no typing, the
+// kept password when it is that account's (else the box keeps what it held), an empty code
+// box and a fresh picture.
+TEST_F(LoginControllerTest, ANewLoginAfterALapseKeepsTheAccountAndFetchesAFreshPicture) {
+  const struct {
+    const char* keptFor;
+    const char* passwordShown;
+  } cases[] = {{"10002", "typed at start"}, {"10001", kPassword}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keptFor);
+    ASSERT_TRUE(passwords_.Save(c.keptFor, kPassword));
+    FillBoxes("10001", "typed at start");
+    window_.SetText(kLoginCode, "WXYZ");
+    const std::size_t pictures = Pictures();
+
+    Controller().StartSignInAgain("10001");
+    Controller().WaitIdle();
+
+    EXPECT_EQ(window_.Text(kLoginNumber), "10001");
+    EXPECT_FALSE(window_.Enabled(kLoginNumber));
+    EXPECT_EQ(window_.Text(kLoginPassword), c.passwordShown);
+    EXPECT_EQ(window_.Text(kLoginCode), "");
+    EXPECT_EQ(Pictures(), pictures + 1);
+    EXPECT_FALSE(window_.Picture(kLoginCodePicture).empty());
+    EXPECT_TRUE(window_.Enabled(WindowState::kWindow));
+  }
+  // The code typed in signs the account in as at start-up.
+  Type(kLoginCode, "ABCD");
+  Controller().WaitIdle();
+  EXPECT_EQ(signedIn_, 1);
+  EXPECT_EQ(Logins(), 1u);
+}
+
 TEST_F(LoginControllerTest, PlainPasswordOfAnOlderVersionMovesIntoTheStore) {
   ASSERT_TRUE(WriteSetting(settings_, kLoginNumberKey, "10001"));
   ASSERT_TRUE(WriteSetting(settings_, kLoginPasswordKey, kPassword));

@@ -102,6 +102,26 @@ TEST(LocalGameServerSessions, ASessionUnusedForTwoHoursIsRefusedLikeALapsedLogin
   EXPECT_EQ(profile(), Gbk(R"({"result":-1,"resultstr":"您还没有登录"})")) << "ended for good";
 }
 
+// The lapse knob ends the logins of the request's account before answering: that call and
+// every later one of the account are refused until it signs in again; other accounts go on.
+TEST(LocalGameServerSessions, TheLapseKnobEndsTheLoginOfTheRequestsAccount) {
+  LocalServer server;
+  const std::string first = server.SignIn(10001);
+  const std::string other = server.SignIn(10002);
+  const auto profile = [&](const std::string& cookie) {
+    const auto result = PostForm(server.BaseUrl(), kProfilePath, kProfileBody, cookie);
+    return result ? result->body : std::string("no answer");
+  };
+  const std::string notSignedIn = Gbk(R"({"result":-1,"resultstr":"您还没有登录"})");
+  server.knobs().Lapse(kProfilePath, 1);
+
+  EXPECT_EQ(profile(first), notSignedIn);
+  EXPECT_EQ(profile(first), notSignedIn) << "ended for good";
+  EXPECT_NE(profile(other).find(Gbk("操作成功")), std::string::npos);
+  const std::string again = server.SignIn(10001);
+  EXPECT_NE(profile(again).find(Gbk("操作成功")), std::string::npos) << "a new login works";
+}
+
 TEST_F(GameCallTest, UnknownPathIsNotFoundAndGameCallsNeedPost) {
   httplib::Client client(server_.BaseUrl());
   const auto unknown = client.Post("/cgi-bin/no_such_call", "a=1", "text/plain");
