@@ -21,6 +21,8 @@ std::string_view FaultName(KnobFault fault, bool overdue, bool persistent) {
       return "drop";
     case KnobFault::kServerError:
       return "http500";
+    case KnobFault::kLapse:
+      return "lapse";
     case KnobFault::kNone:
       break;
   }
