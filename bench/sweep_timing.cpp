@@ -12,7 +12,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -56,6 +58,7 @@ constexpr int kSlowFriends = 12;  // the sweep of the lateness figure
 constexpr std::string_view kFriendGardenPath = "/cgi-bin/rosary0908_get_plant_info_friend";
 constexpr std::string_view kStealPath = "/cgi-bin/rosary0904_steal";
 constexpr std::int64_t kMorningGlory = 216;
+constexpr auto kGardenAnswerDelay = std::chrono::milliseconds(8);
 
 class BenchProgram final : public ProgramControl {
  public:
@@ -103,9 +106,20 @@ bool BuildWorld(server::World& world, std::int64_t now) {
   });
 }
 
+// The processor time the calling thread has used so far.
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 struct Figures {
   std::vector<double> latenessMs;
   double longestGuiGapMs = 0;
+  // The GUI thread's own work in the longest gap, and the most it did between two ticks: on
+  // a busy machine a gap also holds the time the thread waited for a processor.
+  double longestGapWorkMs = 0;
+  double longestGuiWorkMs = 0;
   long guiTicks = 0;
   double sweepSeconds = 0;
 };
@@ -174,7 +188,7 @@ void MeasureLateness(Session& session, server::LocalGameServer& server, const Cl
   session.records.friends.Set(all);
 }
 
-void MeasureGuiGap(Session& session, WindowState& window, ActivityLog& log, const Clock& clock,
+void MeasureGuiGap(Session& session, server::LocalGameServer& server, WindowState& window, ActivityLog& log, const Clock& clock,
                    Figures& figures) {
   // The program's once-a-second work goes on meanwhile: the tracker and the gardens' countdown.
   TimerScheduler timers(clock);
@@ -195,16 +209,29 @@ void MeasureGuiGap(Session& session, WindowState& window, ActivityLog& log, cons
   QTimer ticker;
   ticker.setTimerType(Qt::PreciseTimer);
   ticker.setInterval(1);
+  double lastWorkMs = -1;
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     const qint64 now = elapsed.nsecsElapsed();
-    if (last >= 0) figures.longestGuiGapMs = std::max(figures.longestGuiGapMs, (now - last) / 1e6);
+    const double workMs = ThreadCpuMs();
+    if (last >= 0) {
+      const double gapMs = (now - last) / 1e6;
+      if (gapMs > figures.longestGuiGapMs) {
+        figures.longestGuiGapMs = gapMs;
+        figures.longestGapWorkMs = workMs - lastWorkMs;
+      }
+      figures.longestGuiWorkMs = std::max(figures.longestGuiWorkMs, workMs - lastWorkMs);
+    }
     last = now;
+    lastWorkMs = workMs;
     ++figures.guiTicks;
   });
 
   // The sweep runs as while working: a stop button that is off would end it after one friend.
   window.SetEnabled(kStartWorkButton, false);
   window.SetEnabled(kStopWorkButton, true);
+  // Every garden answer takes a few milliseconds, as a real server's would at the least, so
+  // the tracker counts its growing list down a few times while the sweep runs.
+  server.knobs().Delay(kGardenAnswerDelay, std::string(kFriendGardenPath));
   std::atomic<bool> done{false};
   const auto started = std::chrono::steady_clock::now();
   session.lanes.Post(Lane::Sweep, [&] {
@@ -222,6 +249,15 @@ void MeasureGuiGap(Session& session, WindowState& window, ActivityLog& log, cons
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   ticker.stop();
   timers.Stop();
+  server.knobs().Clear();
+}
+
+// The machine's one-minute load average, as the figures depend on it.
+std::string LoadAverage() {
+  std::ifstream file("/proc/loadavg");
+  std::string oneMinute;
+  file >> oneMinute;
+  return oneMinute.empty() ? "unknown" : oneMinute;
 }
 
 }  // namespace
@@ -266,8 +302,10 @@ int main(int argc, char** argv) {
       return 1;
     }
 
-    MeasureLateness(session, server, clock, figures);
-    MeasureGuiGap(session, window, log, clock, figures);
+    // --gap-only leaves out the lateness run (for a profiler's look at the sweep alone).
+    const bool gapOnly = argc > 1 && std::string_view(argv[1]) == "--gap-only";
+    if (!gapOnly) MeasureLateness(session, server, clock, figures);
+    MeasureGuiGap(session, server, window, log, clock, figures);
     lanes.Shutdown();
   }
   std::filesystem::remove_all(folder);
@@ -286,5 +324,8 @@ int main(int argc, char** argv) {
   std::printf("longest gap between GUI-thread timer ticks during a %d-friend sweep (%.1f s, %ld "
               "ticks): %.2f ms (goal < 16 ms)\n",
               kFriends, figures.sweepSeconds, figures.guiTicks, figures.longestGuiGapMs);
+  std::printf("  GUI-thread work in that gap: %.2f ms; most work between two ticks: %.2f ms; "
+              "load average at the end: %s\n",
+              figures.longestGapWorkMs, figures.longestGuiWorkMs, LoadAverage().c_str());
   return 0;
 }

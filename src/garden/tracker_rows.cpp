@@ -34,12 +34,23 @@ std::optional<TrackerRow> TrackerRowFor(const GardenOwner& owner, const PlotStat
 
 std::uint64_t AppendTrackerRow(Session& session, TrackerRow row) {
   std::uint64_t id = 0;
-  Change(session, [&](TrackerRows& tracker) {
-    id = tracker.nextId++;
-    row.id = id;
-    row.serial = tracker.rows.empty() ? 1 : tracker.rows.back().serial + 1;
-    tracker.rows.push_back(std::move(row));
-  });
+  // A sweep appends a row for every growing plot it sees, thousands in a long one: the view
+  // gets the new row alone, not the whole table again each time.
+  session.records.tracker.Change(
+      [&](TrackerRows& tracker) {
+        id = tracker.nextId++;
+        row.id = id;
+        row.serial = tracker.rows.empty() ? 1 : tracker.rows.back().serial + 1;
+        tracker.rows.push_back(std::move(row));
+      },
+      [&session](const TrackerRows& tracker) {
+        WindowState& window = session.window;
+        if (static_cast<std::size_t>(window.RowCount(kTrackerList)) + 1 == tracker.rows.size()) {
+          window.AppendRow(kTrackerList, TrackerTableRow(tracker.rows.back()));
+        } else {
+          ShowTracker(window, tracker.rows);
+        }
+      });
   return id;
 }
 

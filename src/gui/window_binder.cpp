@@ -66,12 +66,30 @@ int SelectedTreeIndex(QTreeWidget* tree) {
   return selected.isEmpty() ? -1 : selected.front()->data(0, kIndexRole).toInt();
 }
 
-void SetRowTexts(QTreeWidgetItem* item, const TableRow& row, int columns) {
+// Writes the cells of row that differ from what the item shows (was: the row it was last
+// given, or nothing for a new item).
+void SetRowTexts(QTreeWidgetItem* item, const TableRow& row, const TableRow* was, int columns) {
+  static const std::string kNone;
   for (int column = 0; column < columns; ++column) {
     const auto c = static_cast<std::size_t>(column);
-    const QString text = c < row.size() ? Q(row[c]) : QString();
-    if (item->text(column) != text) item->setText(column, text);
+    const std::string& text = c < row.size() ? row[c] : kNone;
+    if (was) {
+      const std::string& shown = c < was->size() ? (*was)[c] : kNone;
+      if (shown == text) continue;
+    } else if (text.empty()) {
+      continue;
+    }
+    item->setText(column, Q(text));
   }
+}
+
+// How wide a text looks, in narrow characters: a CJK character or other wide one counts two.
+// Measuring text with a font is slow (glyph lookup and font fallback); this picks the one text
+// per column worth measuring.
+int LooksWide(const QString& text) {
+  int width = 0;
+  for (const QChar ch : text) width += ch.unicode() >= 0x2E80 ? 2 : 1;
+  return width;
 }
 
 // The palette's disabled text colour; where a style sheet made it the same as the ordinary
@@ -309,7 +327,7 @@ void WindowBinder::Refresh(const std::string& name) {
   QWidget* widget = Widget(name);
   const auto kind = KindOf(widget);
   if (!kind) return;
-  const ControlState s = state_.Get(name);
+  ControlState s = state_.Get(name);
   const QSignalBlocker blocker(widget);
 
   if (*kind == ControlKind::TabPage) {
@@ -367,8 +385,13 @@ void WindowBinder::Refresh(const std::string& name) {
       break;
     case ControlKind::ProgressBar: {
       auto* bar = static_cast<QProgressBar*>(widget);
+      if (bar->maximum() == s.maximum && bar->value() == s.value) break;
+      // A progress bar repaints itself at once on every visible step; a sweep moves its bars
+      // hundreds of times a second, so the change is drawn with the next paint instead.
+      bar->setUpdatesEnabled(false);
       if (bar->maximum() != s.maximum) bar->setRange(0, s.maximum);
       if (bar->value() != s.value) bar->setValue(s.value);
+      bar->setUpdatesEnabled(true);
       break;
     }
     case ControlKind::StatusBar: {
@@ -415,7 +438,7 @@ void WindowBinder::RefreshCombo(const std::string& name, QWidget* widget, const 
 }
 
 void WindowBinder::RefreshReportList(const std::string& name, QWidget* widget,
-                                     const ControlState& s) {
+                                     ControlState& s) {
   auto* list = static_cast<QTreeWidget*>(widget);
   auto& drawn = drawn_[name];
   if (drawn.rows != s.rows) {
@@ -423,27 +446,46 @@ void WindowBinder::RefreshReportList(const std::string& name, QWidget* widget,
     const int columns = list->columnCount();
     const int wanted = static_cast<int>(s.rows.size());
     int have = list->topLevelItemCount();
-    while (have > wanted) delete list->takeTopLevelItem(--have);
-    for (int i = 0; i < have; ++i) {
-      const auto r = static_cast<std::size_t>(i);
-      if (r >= drawn.rows.size() || drawn.rows[r] != s.rows[r])
-        SetRowTexts(list->topLevelItem(i), s.rows[r], columns);
+    if (wanted == 0) {
+      list->clear();  // one change for the view instead of one per row
+      have = 0;
     }
+    while (have > wanted) delete list->takeTopLevelItem(--have);
+    {
+      // Rows that stay are rewritten in place. Each text change would tell the view about
+      // its cell on its own, and the view looks every cell up among all rows: a countdown
+      // that changes every row of a long list would cost the square of its length. The view
+      // is told nothing and repaints what it shows once instead; its rows stay as they were.
+      const QSignalBlocker quiet(list->model());
+      for (int i = 0; i < have; ++i) {
+        const auto r = static_cast<std::size_t>(i);
+        const TableRow* was = r < drawn.rows.size() ? &drawn.rows[r] : nullptr;
+        if (!was || *was != s.rows[r]) SetRowTexts(list->topLevelItem(i), s.rows[r], was, columns);
+      }
+    }
+    list->viewport()->update();
     QList<QTreeWidgetItem*> added;
     for (int i = have; i < wanted; ++i) {
       auto* item = new QTreeWidgetItem;
-      SetRowTexts(item, s.rows[static_cast<std::size_t>(i)], columns);
+      SetRowTexts(item, s.rows[static_cast<std::size_t>(i)], nullptr, columns);
       added.append(item);
     }
     list->addTopLevelItems(added);
-    drawn.rows = s.rows;
+    drawn.rows = std::move(s.rows);  // s.rows is not read below
     // New rows widen the columns whose texts they do not fit in; columns never shrink here,
     // so the table does not jump as rows come and go.
     const QFontMetrics metrics = list->fontMetrics();
-    for (int column = 0; column + 1 < columns; ++column) {
-      int need = 0;
-      for (const QTreeWidgetItem* item : added)
-        need = std::max(need, metrics.horizontalAdvance(item->text(column)) + 12);
+    for (int column = 0; column + 1 < columns && !added.isEmpty(); ++column) {
+      const QTreeWidgetItem* widest = added.front();
+      int widestLooks = 0;
+      for (const QTreeWidgetItem* item : added) {
+        const int looks = LooksWide(item->text(column));
+        if (looks > widestLooks) {
+          widest = item;
+          widestLooks = looks;
+        }
+      }
+      const int need = metrics.horizontalAdvance(widest->text(column)) + 12;
       if (need > list->columnWidth(column)) list->setColumnWidth(column, need);
     }
   }

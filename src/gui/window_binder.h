@@ -73,7 +73,8 @@ class WindowBinder : public QObject {
   void Connect(const std::string& name, QWidget* widget, ControlKind kind);
   void Report(const ControlInput& input);
   void RefreshWindow(const std::string& name);
-  void RefreshReportList(const std::string& name, QWidget* widget, const ControlState& s);
+  // Takes the rows out of s once they are drawn.
+  void RefreshReportList(const std::string& name, QWidget* widget, ControlState& s);
   void RefreshTreeList(const std::string& name, QWidget* widget, const ControlState& s);
   void RefreshCombo(const std::string& name, QWidget* widget, const ControlState& s);
   void ShowTreeMenu(const std::string& name, const QPoint& position);

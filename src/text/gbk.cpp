@@ -9,10 +9,39 @@ namespace {
 
 // One conversion through iconv; on an invalid or incomplete sequence the offending input
 // byte is skipped and the replacement written instead.
-std::string Convert(const char* to, const char* from, std::string_view input,
-                    std::string_view replacement) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(input);
+// A conversion descriptor kept for the thread's life: opening one loads and sets up the
+// converter's tables, which cost more than converting a whole game answer.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (Usable()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  bool Usable() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  // The descriptor in its initial shift state.
+  iconv_t Fresh() {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    return cd_;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+bool IsAscii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+std::string Convert(Converter& converter, std::string_view input, std::string_view replacement) {
+  // Both encodings write ASCII as ASCII.
+  if (IsAscii(input)) return std::string(input);
+  if (!converter.Usable()) return std::string(input);
+  iconv_t cd = converter.Fresh();
   std::string out;
   out.reserve(input.size() * 2);
   char* in = const_cast<char*>(input.data());
@@ -35,14 +64,19 @@ std::string Convert(const char* to, const char* from, std::string_view input,
   std::size_t outLeft = sizeof buffer;
   iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
   out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-  iconv_close(cd);
   return out;
 }
 
 }  // namespace
 
-std::string GbkToUtf8(std::string_view gbk) { return Convert("UTF-8", "GBK", gbk, "\xEF\xBF\xBD"); }
+std::string GbkToUtf8(std::string_view gbk) {
+  thread_local Converter fromGbk("UTF-8", "GBK");
+  return Convert(fromGbk, gbk, "\xEF\xBF\xBD");
+}
 
-std::string Utf8ToGbk(std::string_view utf8) { return Convert("GBK", "UTF-8", utf8, "?"); }
+std::string Utf8ToGbk(std::string_view utf8) {
+  thread_local Converter toGbk("GBK", "UTF-8");
+  return Convert(toGbk, utf8, "?");
+}
 
 }  // namespace floravin

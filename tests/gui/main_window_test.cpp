@@ -428,6 +428,54 @@ TEST_F(MainWindowTest, SelectionAndScrollSurviveRedraws) {
   EXPECT_TRUE(list->selectedItems().isEmpty());
 }
 
+// A countdown rewrites one cell of every row each second; rows that lose cells show them
+// empty, and what the view paints is the new text (a grab paints the visible rows afresh).
+TEST_F(MainWindowTest, EveryChangedCellOfALongListIsRedrawn) {
+  window->show();
+  Settle();
+  std::vector<TableRow> rows;
+  for (int i = 0; i < 1500; ++i) rows.push_back({"友" + std::to_string(i), "牵牛花", std::to_string(i)});
+  state.SetRows("好友_成熟计算", rows, false);
+  Settle();
+  auto* list = Find<QTreeWidget>("好友_成熟计算");
+  ASSERT_EQ(list->topLevelItemCount(), 1500);
+
+  for (auto& row : rows) row[2] = std::to_string(std::stoi(row[2]) - 1);
+  rows[7] = {"友7", "牵牛花"};  // its last cell gone
+  rows[8][1].clear();           // an emptied cell
+  state.SetRows("好友_成熟计算", rows, false);
+  Settle();
+  EXPECT_EQ(list->topLevelItem(0)->text(2), "-1");
+  EXPECT_EQ(list->topLevelItem(1499)->text(2), "1498");
+  EXPECT_EQ(list->topLevelItem(7)->text(2), "");
+  EXPECT_EQ(list->topLevelItem(8)->text(1), "");
+  EXPECT_EQ(list->topLevelItem(8)->text(2), "7");
+  EXPECT_EQ(list->topLevelItem(9)->text(0), "友9");
+
+  // Emptied and filled again.
+  state.ClearRows("好友_成熟计算");
+  Settle();
+  EXPECT_EQ(list->topLevelItemCount(), 0);
+  state.SetRows("好友_成熟计算", {{"友1", "红玫瑰", "30"}}, false);
+  Settle();
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  EXPECT_EQ(list->topLevelItem(0)->text(1), "红玫瑰");
+}
+
+// New rows widen a column to their widest text; a few CJK characters are wider than more
+// Latin ones, and the column fits them.
+TEST_F(MainWindowTest, NewRowsWidenColumnsToTheirWidestText) {
+  window->show();
+  Settle();
+  auto* list = Find<QTreeWidget>("好友_成熟计算");
+  const QString latin = "abcdefghij";
+  const QString wide = "红玫瑰红玫瑰黄玫瑰";
+  ASSERT_GT(list->fontMetrics().horizontalAdvance(wide), list->fontMetrics().horizontalAdvance(latin));
+  state.SetRows("好友_成熟计算", {{latin.toStdString()}, {wide.toStdString()}, {"1"}}, false);
+  Settle();
+  EXPECT_GE(list->columnWidth(0), list->fontMetrics().horizontalAdvance(wide));
+}
+
 // A list re-sorted from the core keeps its selected row in view: the core asks for the
 // scroll, and each request is carried out once (the user may scroll away afterwards).
 TEST_F(MainWindowTest, AScrollRequestBringsTheRowIntoViewOnce) {

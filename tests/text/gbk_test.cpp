@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+
 namespace floravin {
 namespace {
 
@@ -17,6 +20,18 @@ TEST(Gbk, BrokenInputStillGivesText) {
   EXPECT_EQ(GbkToUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
   EXPECT_EQ(GbkToUtf8("ab\xB2"), "ab\xEF\xBF\xBD") << "a lone lead byte at the end";
   EXPECT_EQ(Utf8ToGbk("x\xC3"), "x?");
+}
+
+// The converters are kept from call to call: a conversion cut short must leave nothing
+// behind for the next one, on this thread or another.
+TEST(Gbk, EachConversionStartsAfresh) {
+  EXPECT_EQ(GbkToUtf8("ab\xB2"), "ab\xEF\xBF\xBD");
+  EXPECT_EQ(GbkToUtf8("\xB3\xC9"), "成");
+  EXPECT_EQ(Utf8ToGbk("x\xE4\xB8"), "x??");
+  EXPECT_EQ(Utf8ToGbk("\xAD" "成"), "?\xB3\xC9");
+  std::string inThread;
+  std::thread([&inThread] { inThread = GbkToUtf8("\xB2\xD9\xD7\xF7") + Utf8ToGbk("功"); }).join();
+  EXPECT_EQ(inThread, "操作\xB9\xA6");
 }
 
 TEST(Gbk, Utf8Validation) {
