@@ -35,6 +35,7 @@
 #include "net/http_client.h"
 #include "net/request_headers.h"
 #include "server/local_game_server.h"
+#include "friends_world.h"
 #include "server/world/friends.h"
 #include "server/world/garden.h"
 #include "settings/settings_file.h"
@@ -59,28 +60,11 @@ class BenchProgram final : public ProgramControl {
 
 // The player and kFriends friends, each with four growing plots.
 bool BuildWorld(server::World& world, std::int64_t now) {
-  if (!world.CreateAccount(kPlayer, "rose123", "花匠")) return false;
-  for (int n = 0; n < kFriends; ++n) {
-    if (!world.CreateAccount(kFirstFriend + n, "rose123", "友" + std::to_string(n))) return false;
-  }
-  return world.Transaction([&](server::Database& db) {
-    if (!server::EnsureGarden(db, kPlayer, now)) return false;
-    const std::int64_t inOwner = server::FriendGroupNamed(db, kPlayer, "我的好友");
-    for (int n = 0; n < kFriends; ++n) {
-      const std::int64_t uin = kFirstFriend + n;
-      if (!server::EnsureGarden(db, uin, now)) return false;
-      const std::int64_t inFriend = server::FriendGroupNamed(db, uin, "我的好友");
-      if (!server::Befriend(db, kPlayer, uin, inOwner, inFriend)) return false;
-      for (int plotNo = 1; plotNo <= 4; ++plotNo) {
-        auto plot = server::LoadPlot(db, uin, plotNo);
-        if (!plot) return false;
-        plot->plant = kMorningGlory;
-        plot->sownAt = now - 60 * (n % 300) - plotNo * 600;
-        if (!server::StorePlot(db, uin, *plot)) return false;
-      }
-    }
-    return true;
-  });
+  return bench::BuildFriendsWorld(
+      world,
+      {kPlayer, kFirstFriend, kFriends, 4, kMorningGlory,
+       [now](int n, int plotNo) { return now - 60 * (n % 300) - plotNo * 600; }},
+      now);
 }
 
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* out) {

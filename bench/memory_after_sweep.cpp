@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "friends_world.h"
 #include "server/world/friends.h"
 #include "server/world/garden.h"
 #include "server/world/plant_growth.h"
@@ -44,29 +45,12 @@ bool BuildWorld(const fs::path& file, std::int64_t now) {
     std::fprintf(stderr, "memory_after_sweep: %s\n", error.c_str());
     return false;
   }
-  if (!world.CreateAccount(kPlayer, "rose123", "花匠")) return false;
-  for (int n = 0; n < kFriends; ++n) {
-    if (!world.CreateAccount(kFirstFriend + n, "rose123", "友" + std::to_string(n))) return false;
-  }
   const std::int64_t ripeSeconds = server::GrowthOf(kMorningGlory).RipeSeconds();
-  return world.Transaction([&](server::Database& db) {
-    if (!server::EnsureGarden(db, kPlayer, now)) return false;
-    const std::int64_t inOwner = server::FriendGroupNamed(db, kPlayer, "我的好友");
-    for (int n = 0; n < kFriends; ++n) {
-      const std::int64_t uin = kFirstFriend + n;
-      if (!server::EnsureGarden(db, uin, now)) return false;
-      const std::int64_t inFriend = server::FriendGroupNamed(db, uin, "我的好友");
-      if (!server::Befriend(db, kPlayer, uin, inOwner, inFriend)) return false;
-      for (int plotNo = 1; plotNo <= kRipePlots; ++plotNo) {
-        auto plot = server::LoadPlot(db, uin, plotNo);
-        if (!plot) return false;
-        plot->plant = kMorningGlory;
-        plot->sownAt = now - ripeSeconds - 60;
-        if (!server::StorePlot(db, uin, *plot)) return false;
-      }
-    }
-    return true;
-  });
+  return bench::BuildFriendsWorld(
+      world,
+      {kPlayer, kFirstFriend, kFriends, kRipePlots, kMorningGlory,
+       [now, ripeSeconds](int, int) { return now - ripeSeconds - 60; }},
+      now);
 }
 
 // A child process whose standard output comes through a pipe.

@@ -40,6 +40,7 @@
 #include "net/cookie_jar.h"
 #include "net/http_client.h"
 #include "server/local_game_server.h"
+#include "friends_world.h"
 #include "server/world/friends.h"
 #include "server/world/garden.h"
 #include "server/world/plant_growth.h"
@@ -80,30 +81,14 @@ class LowRandom final : public RandomSource {
 
 // The player and kFriends friends, each friend with a few growing plots and a ripe one (4).
 bool BuildWorld(server::World& world, std::int64_t now) {
-  if (!world.CreateAccount(kPlayer, "rose123", "花匠")) return false;
-  for (int n = 0; n < kFriends; ++n) {
-    const std::int64_t uin = kFirstFriend + n;
-    if (!world.CreateAccount(uin, "rose123", "友" + std::to_string(n))) return false;
-  }
   const std::int64_t ripeSeconds = server::GrowthOf(kMorningGlory).RipeSeconds();
-  return world.Transaction([&](server::Database& db) {
-    if (!server::EnsureGarden(db, kPlayer, now)) return false;
-    const std::int64_t inOwner = server::FriendGroupNamed(db, kPlayer, "我的好友");
-    for (int n = 0; n < kFriends; ++n) {
-      const std::int64_t uin = kFirstFriend + n;
-      if (!server::EnsureGarden(db, uin, now)) return false;
-      const std::int64_t inFriend = server::FriendGroupNamed(db, uin, "我的好友");
-      if (!server::Befriend(db, kPlayer, uin, inOwner, inFriend)) return false;
-      for (int plotNo = 1; plotNo <= 4; ++plotNo) {
-        auto plot = server::LoadPlot(db, uin, plotNo);
-        if (!plot) return false;
-        plot->plant = kMorningGlory;
-        plot->sownAt = plotNo == 4 ? now - ripeSeconds - 60 : now - 60 * (n % 500) - plotNo * 600;
-        if (!server::StorePlot(db, uin, *plot)) return false;
-      }
-    }
-    return true;
-  });
+  return bench::BuildFriendsWorld(
+      world,
+      {kPlayer, kFirstFriend, kFriends, 4, kMorningGlory,
+       [now, ripeSeconds](int n, int plotNo) {
+         return plotNo == 4 ? now - ripeSeconds - 60 : now - 60 * (n % 500) - plotNo * 600;
+       }},
+      now);
 }
 
 // The processor time the calling thread has used so far.

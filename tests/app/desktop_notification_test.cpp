@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/bus_service.h"
 #include "support/private_bus.h"
 
 namespace floravin {
@@ -22,35 +23,23 @@ using Calls = std::vector<std::string>;
 // org.freedesktop.Notifications and records each Notify with its arguments.
 class FakeNotifications {
  public:
-  explicit FakeNotifications(const std::string& address) {
-    if (sd_bus_new(&bus_) < 0 || sd_bus_set_address(bus_, address.c_str()) < 0 ||
-        sd_bus_set_bus_client(bus_, 1) < 0 || sd_bus_start(bus_) < 0) {
-      return;
-    }
+  explicit FakeNotifications(const std::string& address) : service_(address) {
+    if (!service_.Connected()) return;
+    sd_bus* bus = service_.Bus();
     static const sd_bus_vtable methods[] = {
         SD_BUS_VTABLE_START(0),
         SD_BUS_METHOD("Notify", "susssasa{sv}i", "u", &FakeNotifications::OnNotify,
                       SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_VTABLE_END};
-    if (sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/Notifications",
+    if (sd_bus_add_object_vtable(bus, nullptr, "/org/freedesktop/Notifications",
                                  "org.freedesktop.Notifications", methods, this) < 0 ||
-        sd_bus_request_name(bus_, "org.freedesktop.Notifications", 0) < 0) {
+        sd_bus_request_name(bus, "org.freedesktop.Notifications", 0) < 0) {
       return;
     }
     ready_ = true;
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        const int r = sd_bus_process(bus_, nullptr);
-        if (r < 0) break;
-        if (r == 0) sd_bus_wait(bus_, 50000);
-      }
-    });
+    service_.Serve();
   }
-  ~FakeNotifications() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (bus_) sd_bus_flush_close_unref(bus_);
-  }
+  ~FakeNotifications() { service_.Stop(); }
   bool Ready() const { return ready_; }
   Calls Received() const {
     std::lock_guard lock(mutex_);
@@ -76,10 +65,8 @@ class FakeNotifications {
     return sd_bus_reply_method_return(message, "u", static_cast<std::uint32_t>(7));
   }
 
-  sd_bus* bus_ = nullptr;
+  testing::BusService service_;
   bool ready_ = false;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
   mutable std::mutex mutex_;
   Calls calls_;
 };

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/bus_service.h"
 #include "support/private_bus.h"
 #include "support/temp_folder.h"
 
@@ -30,11 +31,9 @@ class FakeLogind {
  public:
   static constexpr const char* kSessionPath = "/org/freedesktop/login1/session/c7";
 
-  explicit FakeLogind(const std::string& address) {
-    if (sd_bus_new(&bus_) < 0 || sd_bus_set_address(bus_, address.c_str()) < 0 ||
-        sd_bus_set_bus_client(bus_, 1) < 0 || sd_bus_start(bus_) < 0) {
-      return;
-    }
+  explicit FakeLogind(const std::string& address) : service_(address) {
+    if (!service_.Connected()) return;
+    sd_bus* bus = service_.Bus();
     static const sd_bus_vtable manager[] = {
         SD_BUS_VTABLE_START(0),
         SD_BUS_METHOD("PowerOff", "b", "", &FakeLogind::OnBoolCall, SD_BUS_VTABLE_UNPRIVILEGED),
@@ -48,27 +47,17 @@ class FakeLogind {
         SD_BUS_VTABLE_START(0),
         SD_BUS_PROPERTY("Id", "s", &FakeLogind::GetSessionId, 0, SD_BUS_VTABLE_PROPERTY_CONST),
         SD_BUS_VTABLE_END};
-    if (sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/login1",
+    if (sd_bus_add_object_vtable(bus, nullptr, "/org/freedesktop/login1",
                                  "org.freedesktop.login1.Manager", manager, this) < 0 ||
-        sd_bus_add_object_vtable(bus_, nullptr, kSessionPath, "org.freedesktop.login1.Session",
+        sd_bus_add_object_vtable(bus, nullptr, kSessionPath, "org.freedesktop.login1.Session",
                                  session, this) < 0 ||
-        sd_bus_request_name(bus_, "org.freedesktop.login1", 0) < 0) {
+        sd_bus_request_name(bus, "org.freedesktop.login1", 0) < 0) {
       return;
     }
     ready_ = true;
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        const int r = sd_bus_process(bus_, nullptr);
-        if (r < 0) break;
-        if (r == 0) sd_bus_wait(bus_, 50000);
-      }
-    });
+    service_.Serve();
   }
-  ~FakeLogind() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (bus_) sd_bus_flush_close_unref(bus_);
-  }
+  ~FakeLogind() { service_.Stop(); }
   bool Ready() const { return ready_; }
   std::vector<std::string> Calls() const {
     std::lock_guard lock(mutex_);
@@ -122,10 +111,8 @@ class FakeLogind {
     return sd_bus_message_append(reply, "s", "c7");
   }
 
-  sd_bus* bus_ = nullptr;
+  testing::BusService service_;
   bool ready_ = false;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
   mutable std::mutex mutex_;
   std::vector<std::string> calls_;
 };
