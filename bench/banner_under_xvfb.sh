@@ -39,27 +39,9 @@ fi
 binary="${FLORAVIN_BINARY:-build/bin/floravin}"
 if [ -z "${FLORAVIN_BINARY:-}" ] && [ ! -x "$binary" ]; then scripts/run --build-only; fi
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A free display number.
-display=90
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
-  display=$((display + 1))
-done
-export DISPLAY=":${display}"
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+# shellcheck source=bench/virtual_display.sh
+source bench/virtual_display.sh
+start_virtual_display
 
 LANG=C.UTF-8 "$binary" --demo --home "$work/home" >"$work/out.log" 2>&1 &
 program=$!

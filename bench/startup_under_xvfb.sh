@@ -24,26 +24,9 @@ for tool in Xvfb xdotool openbox; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (bench/banner_under_xvfb.sh installs it)" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-display=90
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
-  display=$((display + 1))
-done
-export DISPLAY=":${display}"
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+# shellcheck source=bench/virtual_display.sh
+source bench/virtual_display.sh
+start_virtual_display
 
 ticks=$(getconf CLK_TCK)
 # One start: prints the milliseconds from the start to the login window, and the CPU time
