@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "garden/garden_test_helpers.h"
 #include "garden/garden_view.h"
 #include "garden/tracker_rows.h"
 #include "server/world/player_goods.h"
@@ -17,17 +18,7 @@ namespace {
 constexpr std::int64_t kFriendNumber = 20002;
 constexpr std::string_view kStealPath = "/cgi-bin/rosary0904_steal";
 
-TrackerRow Row(std::int64_t plotNo, std::int64_t seconds) {
-  TrackerRow row;
-  row.friendName = "阿花";
-  row.friendNumber = kFriendNumber;
-  row.plantName = "牵牛花";
-  row.plotNo = plotNo;
-  row.sownAt = "2024-05-0106:20:00";
-  row.ripeAt = "2024-05-01 16:20:00";
-  row.secondsLeft = seconds;
-  return row;
-}
+using test::FriendTrackerRow;
 
 class RipeningTrackerTest : public test::GameSessionTest {
  protected:
@@ -66,7 +57,7 @@ const std::string kStealPlot1 = "gprand=0.1897265613079071&benew0908=1&soilno=1&
 // tick and goes at -3.
 TEST_F(RipeningTrackerTest, TriesTheStealAtOneZeroAndMinusOneThenDropsTheRow) {
   garden_.Sow(kFriendNumber, 1, 216, garden_.MinutesAgo(10));
-  AppendTrackerRow(session_, Row(1, 3));
+  AppendTrackerRow(session_, FriendTrackerRow(1, 3));
 
   const struct {
     Texts shown;
@@ -90,7 +81,7 @@ TEST_F(RipeningTrackerTest, TriesTheStealAtOneZeroAndMinusOneThenDropsTheRow) {
 TEST_F(RipeningTrackerTest, ARowGoesOnceItsStealSucceeded) {
   garden_.Ripe(kFriendNumber, 1, 216);
   server_.knobs().Busy(std::string(kStealPath), 1);  // the first try is turned away
-  AppendTrackerRow(session_, Row(1, 3));
+  AppendTrackerRow(session_, FriendTrackerRow(1, 3));
 
   TrackerTick(session_);
   EXPECT_EQ(Seconds(), Texts{"2"});
@@ -112,8 +103,8 @@ TEST_F(RipeningTrackerTest, ALapsedLoginSpendsNoTryAndTheRowsWaitForTheNewLogin)
   LoginLapse lapse;
   session_.loginLapse = &lapse;
   garden_.Ripe(kFriendNumber, 1, 216);
-  AppendTrackerRow(session_, Row(1, 2));   // its first try comes on the first tick
-  AppendTrackerRow(session_, Row(2, 30));  // far from its tries
+  AppendTrackerRow(session_, FriendTrackerRow(1, 2));   // its first try comes on the first tick
+  AppendTrackerRow(session_, FriendTrackerRow(2, 30));  // far from its tries
   // The first try ends the login before it is answered.
   server_.knobs().Lapse(std::string(kStealPath), 1);
 
@@ -139,11 +130,11 @@ TEST_F(RipeningTrackerTest, ALapsedLoginSpendsNoTryAndTheRowsWaitForTheNewLogin)
 
 TEST_F(RipeningTrackerTest, EveryRowIsCountedDownOnceAndOnlyTheRowsThatAreDoneGo) {
   garden_.Ripe(kFriendNumber, 1, 216);
-  AppendTrackerRow(session_, Row(1, 2));    // stolen on this tick
-  AppendTrackerRow(session_, Row(2, -3));   // expired
-  AppendTrackerRow(session_, Row(3, 500));
-  AppendTrackerRow(session_, Row(4, -4));   // expired
-  AppendTrackerRow(session_, Row(5, 12));
+  AppendTrackerRow(session_, FriendTrackerRow(1, 2));    // stolen on this tick
+  AppendTrackerRow(session_, FriendTrackerRow(2, -3));   // expired
+  AppendTrackerRow(session_, FriendTrackerRow(3, 500));
+  AppendTrackerRow(session_, FriendTrackerRow(4, -4));   // expired
+  AppendTrackerRow(session_, FriendTrackerRow(5, 12));
 
   TrackerTick(session_);
   EXPECT_EQ(Plots(), (std::vector<std::int64_t>{3, 5}));
@@ -155,10 +146,10 @@ TEST_F(RipeningTrackerTest, EveryRowIsCountedDownOnceAndOnlyTheRowsThatAreDoneGo
 }
 
 TEST_F(RipeningTrackerTest, SortingKeepsTheSelectedRowSelectedAndInView) {
-  AppendTrackerRow(session_, Row(1, 30));
-  AppendTrackerRow(session_, Row(2, 5));
-  AppendTrackerRow(session_, Row(3, -2));
-  AppendTrackerRow(session_, Row(4, 100));
+  AppendTrackerRow(session_, FriendTrackerRow(1, 30));
+  AppendTrackerRow(session_, FriendTrackerRow(2, 5));
+  AppendTrackerRow(session_, FriendTrackerRow(3, -2));
+  AppendTrackerRow(session_, FriendTrackerRow(4, 100));
   window_.SetIndex(kTrackerList, 0);  // plot 1, at 30
 
   SortTrackerRows(session_, kTrackerSecondsColumn, SortKind::kNumber);

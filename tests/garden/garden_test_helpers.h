@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,8 +9,8 @@
 #include "server/http/request_record.h"
 #include "text/text_ops.h"
 
-// Small helpers of the garden tests: the game calls a server received, and the settings
-// page's garden options set at once.
+// Small helpers of the garden tests: the game calls a server received, the settings page's
+// garden options set at once, and a tracker row.
 namespace floravin::test {
 
 // Every game call received, as "<cgi name> <body>", oldest first.
@@ -36,6 +37,20 @@ inline const std::vector<std::string>& GardenBoxes() {
 inline void TickOnly(WindowState& window, const std::vector<std::string>& ticked) {
   for (const std::string& box : GardenBoxes()) window.SetChecked(box, false);
   for (const std::string& box : ticked) window.SetChecked(box, true);
+}
+
+// A tracker row for plot plotNo of the friend 阿花 (20002), with 牵牛花 sown at 06:20 and ripe
+// at 16:20 on 2024-05-01, due in seconds.
+inline TrackerRow FriendTrackerRow(std::int64_t plotNo, std::int64_t seconds) {
+  TrackerRow row;
+  row.friendName = "阿花";
+  row.friendNumber = 20002;
+  row.plantName = "牵牛花";
+  row.plotNo = plotNo;
+  row.sownAt = "2024-05-0106:20:00";
+  row.ripeAt = "2024-05-01 16:20:00";
+  row.secondsLeft = seconds;
+  return row;
 }
 
 // The sowing choice offering 牵牛花 (216) and 红玫瑰 (21), the first selected.

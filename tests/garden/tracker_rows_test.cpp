@@ -5,23 +5,14 @@
 #include <algorithm>
 #include <thread>
 
+#include "garden/garden_test_helpers.h"
 #include "garden/garden_view.h"
 #include "support/game_session.h"
 
 namespace floravin {
 namespace {
 
-TrackerRow Row(std::int64_t plotNo, std::int64_t seconds) {
-  TrackerRow row;
-  row.friendName = "阿花";
-  row.friendNumber = 20002;
-  row.plantName = "牵牛花";
-  row.plotNo = plotNo;
-  row.sownAt = "2024-05-0106:20:00";
-  row.ripeAt = "2024-05-01 16:20:00";
-  row.secondsLeft = seconds;
-  return row;
-}
+using test::FriendTrackerRow;
 
 class TrackerRowsTest : public test::GameSessionTest {
  protected:
@@ -34,8 +25,8 @@ class TrackerRowsTest : public test::GameSessionTest {
 };
 
 TEST_F(TrackerRowsTest, RowsAreNumberedOnFromTheLastAndKnownByIds) {
-  const auto first = AppendTrackerRow(session_, Row(2, 30180));
-  const auto second = AppendTrackerRow(session_, Row(5, 60));
+  const auto first = AppendTrackerRow(session_, FriendTrackerRow(2, 30180));
+  const auto second = AppendTrackerRow(session_, FriendTrackerRow(5, 60));
   EXPECT_EQ(window_.Rows(kTrackerList),
             (std::vector<TableRow>{{"1", "阿花", "20002", "牵牛花", "2", "2024-05-0106:20:00",
                                     "2024-05-01 16:20:00", "30180"},
@@ -47,12 +38,12 @@ TEST_F(TrackerRowsTest, RowsAreNumberedOnFromTheLastAndKnownByIds) {
       return a.secondsLeft < b.secondsLeft;
     });
   });
-  AppendTrackerRow(session_, Row(7, 100));
+  AppendTrackerRow(session_, FriendTrackerRow(7, 100));
   EXPECT_EQ(TrackerRowsNow(session_).back().serial, 2);
 
   RemoveTrackerRows(session_, {first});
   ClearTrackerRows(session_);
-  const auto third = AppendTrackerRow(session_, Row(9, 100));
+  const auto third = AppendTrackerRow(session_, FriendTrackerRow(9, 100));
   RemoveTrackerRows(session_, {first, second});  // ids no row has any more
   ASSERT_EQ(TrackerRowsNow(session_).size(), 1u);
   EXPECT_EQ(TrackerRowsNow(session_).front().id, third);
@@ -64,7 +55,7 @@ TEST_F(TrackerRowsTest, ASweepAppendingWhileTheTrackerCountsDownAndRemovesLosesN
   constexpr int kRows = 400;
   std::atomic<bool> appending{true};
   std::thread sweep([&] {
-    for (int i = 0; i < kRows; ++i) AppendTrackerRow(session_, Row(i, 1000));
+    for (int i = 0; i < kRows; ++i) AppendTrackerRow(session_, FriendTrackerRow(i, 1000));
     appending = false;
   });
   // The tracker: each tick counts every row down and removes the rows of even plots.
