@@ -129,6 +129,18 @@ std::vector<StatsHour> PerHour(const std::vector<StatsMinute>& minutes) {
   return hours;
 }
 
+namespace {
+
+// A figure read in a minute (if any) becomes the last one seen, and the first if none was.
+void KeepFirstAndLast(const std::optional<std::int64_t>& figure,
+                      std::optional<std::int64_t>& first, std::optional<std::int64_t>& last) {
+  if (!figure) return;
+  if (!first) first = figure;
+  last = figure;
+}
+
+}  // namespace
+
 StatsTotals Totals(const std::vector<StatsMinute>& minutes) {
   StatsTotals t;
   for (const StatsMinute& m : minutes) {
@@ -144,18 +156,9 @@ StatsTotals Totals(const std::vector<StatsMinute>& minutes) {
     t.saleUnits += m.saleUnits;
     t.saleGold += m.saleGold;
     t.care += m.care;
-    if (m.gold) {
-      if (!t.firstGold) t.firstGold = m.gold;
-      t.lastGold = m.gold;
-    }
-    if (m.experience) {
-      if (!t.firstExperience) t.firstExperience = m.experience;
-      t.lastExperience = m.experience;
-    }
-    if (m.charm) {
-      if (!t.firstCharm) t.firstCharm = m.charm;
-      t.lastCharm = m.charm;
-    }
+    KeepFirstAndLast(m.gold, t.firstGold, t.lastGold);
+    KeepFirstAndLast(m.experience, t.firstExperience, t.lastExperience);
+    KeepFirstAndLast(m.charm, t.firstCharm, t.lastCharm);
   }
   return t;
 }
