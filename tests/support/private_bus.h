@@ -2,6 +2,8 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,7 +35,9 @@ class PrivateBus {
       pid_ = -1;
       return;
     }
-    for (int i = 0; i < 500 && !std::filesystem::exists(folder_.Path() / "bus"); ++i) {
+    // The socket file appears when the daemon binds it, a moment before it listens: wait
+    // until a connection is taken.
+    for (int i = 0; i < 500 && !Accepting(); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
@@ -43,10 +47,24 @@ class PrivateBus {
       ::waitpid(pid_, nullptr, 0);
     }
   }
-  bool Running() const { return pid_ > 0 && std::filesystem::exists(folder_.Path() / "bus"); }
+  bool Running() const { return pid_ > 0 && Accepting(); }
   const std::string& Address() const { return address_; }
 
  private:
+  bool Accepting() const {
+    const std::string path = (folder_.Path() / "bus").string();
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path) return false;
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool taken =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return taken;
+  }
+
   TempFolder folder_;
   std::string address_;
   pid_t pid_ = -1;
