@@ -3,6 +3,9 @@
 include(GNUInstallDirs)
 
 # The icon in the sizes desktops look for, scaled from the carried picture at build time.
+# The scaler is a build step, not code under test: in the sanitizer trees it runs with
+# leak and race reports off (Qt's image scaling hands work to its own thread pool, whose
+# locking the race detector cannot see inside the uninstrumented Qt libraries).
 add_executable(floravin_icon_sizes ${PROJECT_SOURCE_DIR}/tools/icon_sizes.cpp)
 target_link_libraries(floravin_icon_sizes PRIVATE Qt6::Gui)
 set(FLORAVIN_ICON_SOURCE ${PROJECT_SOURCE_DIR}/src/resources/floravin_icon.png)
@@ -10,6 +13,7 @@ set(FLORAVIN_ICON_STAMP ${CMAKE_BINARY_DIR}/icons/hicolor/128x128/apps/floravin.
 add_custom_command(
   OUTPUT ${FLORAVIN_ICON_STAMP}
   COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+          TSAN_OPTIONS=report_bugs=0
           $<TARGET_FILE:floravin_icon_sizes> ${FLORAVIN_ICON_SOURCE} ${CMAKE_BINARY_DIR}/icons
   DEPENDS floravin_icon_sizes ${FLORAVIN_ICON_SOURCE}
   COMMENT "Scaling the program icon")

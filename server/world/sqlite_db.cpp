@@ -14,19 +14,43 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
   }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+namespace {
+
+// More idle statements of one text than this are finalized.
+constexpr std::size_t kMaxIdlePerText = 4;
+
+}  // namespace
+
+Statement::Statement(const Database* owner, sqlite3_stmt* stmt, std::string sql)
+    : db_(owner->db_), stmt_(stmt), owner_(owner), sql_(std::move(sql)) {}
+
+Statement::~Statement() { Release(); }
+
+void Statement::Release() {
+  if (owner_ != nullptr && stmt_ != nullptr) {
+    owner_->Return(stmt_, std::move(sql_));
+  } else {
+    sqlite3_finalize(stmt_);
+  }
+  stmt_ = nullptr;
+  owner_ = nullptr;
+}
 
 Statement::Statement(Statement&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)),
       stmt_(std::exchange(other.stmt_, nullptr)),
-      failed_(other.failed_) {}
+      failed_(other.failed_),
+      owner_(std::exchange(other.owner_, nullptr)),
+      sql_(std::move(other.sql_)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
-    sqlite3_finalize(stmt_);
+    Release();
     db_ = std::exchange(other.db_, nullptr);
     stmt_ = std::exchange(other.stmt_, nullptr);
     failed_ = other.failed_;
+    owner_ = std::exchange(other.owner_, nullptr);
+    sql_ = std::move(other.sql_);
   }
   return *this;
 }
@@ -102,7 +126,9 @@ bool Database::Open(const std::string& path, std::string* error) {
 }
 
 void Database::Close() {
+  DropCachedStatements();
   if (db_ != nullptr) {
+    // A statement still held elsewhere keeps the connection until it is finalized.
     sqlite3_close_v2(db_);
     db_ = nullptr;
   }
@@ -124,7 +150,51 @@ bool Database::Execute(std::string_view sql, std::string* error) {
   return true;
 }
 
-Statement Database::Prepare(std::string_view sql) const { return Statement(db_, sql); }
+Statement Database::Prepare(std::string_view sql) const {
+  if (db_ == nullptr) return Statement(db_, sql);
+  if (const auto found = idle_.find(sql); found != idle_.end() && !found->second.empty()) {
+    sqlite3_stmt* const stmt = found->second.back();
+    found->second.pop_back();
+    return Statement(this, stmt, std::string(sql));
+  }
+  Statement compiled(db_, sql);
+  // A text that did not compile, or holds no statement at all, is not kept.
+  if (compiled.stmt_ == nullptr) return compiled;
+  return Statement(this, std::exchange(compiled.stmt_, nullptr), std::string(sql));
+}
+
+void Database::Return(sqlite3_stmt* stmt, std::string sql) const {
+  // A statement of a connection since closed, or one too many, is finalized.
+  if (db_ == nullptr || sqlite3_db_handle(stmt) != db_) {
+    sqlite3_finalize(stmt);
+    return;
+  }
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  std::vector<sqlite3_stmt*>& idle = idle_[std::move(sql)];
+  if (idle.size() >= kMaxIdlePerText) {
+    sqlite3_finalize(stmt);
+    return;
+  }
+  idle.push_back(stmt);
+}
+
+void Database::DropCachedStatements() {
+  for (auto& [sql, statements] : idle_) {
+    for (sqlite3_stmt* stmt : statements) sqlite3_finalize(stmt);
+  }
+  idle_.clear();
+}
+
+bool Database::RunCached(std::string_view sql) { return Prepare(sql).Run(); }
+
+void Database::RollBack(bool outer, const std::string& savepoint) {
+  if (outer) {
+    RunCached("ROLLBACK;");
+  } else {
+    Execute("ROLLBACK TO " + savepoint + "; RELEASE " + savepoint + ";");
+  }
+}
 
 int Database::Changes() const { return db_ == nullptr ? 0 : sqlite3_changes(db_); }
 
@@ -136,21 +206,22 @@ bool Database::Transaction(const std::function<bool()>& work) {
   if (db_ == nullptr) return false;
   const std::string savepoint = "sp" + std::to_string(depth_);
   const bool outer = depth_ == 0;
-  if (!Execute(outer ? "BEGIN IMMEDIATE;" : "SAVEPOINT " + savepoint + ";")) return false;
+  if (!(outer ? RunCached("BEGIN IMMEDIATE;") : Execute("SAVEPOINT " + savepoint + ";")))
+    return false;
   ++depth_;
   bool ok = false;
   try {
     ok = work();
   } catch (...) {
     --depth_;
-    Execute(outer ? "ROLLBACK;" : "ROLLBACK TO " + savepoint + "; RELEASE " + savepoint + ";");
+    RollBack(outer, savepoint);
     throw;
   }
   --depth_;
   if (ok) {
-    if (Execute(outer ? "COMMIT;" : "RELEASE " + savepoint + ";")) return true;
+    if (outer ? RunCached("COMMIT;") : Execute("RELEASE " + savepoint + ";")) return true;
   }
-  Execute(outer ? "ROLLBACK;" : "ROLLBACK TO " + savepoint + "; RELEASE " + savepoint + ";");
+  RollBack(outer, savepoint);
   return false;
 }
 

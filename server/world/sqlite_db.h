@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -13,6 +15,10 @@ struct sqlite3_stmt;
 // parameters; statement texts are constants of the code, never built from input.
 namespace floravin::server {
 
+class Database;
+
+// One prepared statement. One that came from Database::Prepare goes back to that database's
+// cache when it ends (reset, bindings cleared), so the same text is not compiled again.
 class Statement {
  public:
   Statement() = default;
@@ -46,9 +52,15 @@ class Statement {
   std::string Text(int column) const;
 
  private:
+  friend class Database;
+  Statement(const Database* owner, sqlite3_stmt* stmt, std::string sql);
+  void Release();
+
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
   bool failed_ = false;
+  const Database* owner_ = nullptr;  // the cache it goes back to; null: finalized at the end
+  std::string sql_;                  // its text, the cache's key
 };
 
 class Database {
@@ -67,6 +79,8 @@ class Database {
 
   // Runs one or more statements without parameters (schema set-up); true on success.
   bool Execute(std::string_view sql, std::string* error = nullptr);
+  // A statement for sql: a cached one of the same text when one is idle, else newly
+  // compiled. Every Prepare of a text still in use gets a statement of its own.
   Statement Prepare(std::string_view sql) const;
   int Changes() const;
   std::string LastError() const;
@@ -77,8 +91,22 @@ class Database {
   bool Transaction(const std::function<bool()>& work);
 
  private:
+  friend class Statement;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  // Takes back a statement of this connection, or finalizes it.
+  void Return(sqlite3_stmt* stmt, std::string sql) const;
+  void DropCachedStatements();
+  bool RunCached(std::string_view sql);
+  void RollBack(bool outer, const std::string& savepoint);
+
   sqlite3* db_ = nullptr;
   int depth_ = 0;
+  // Idle compiled statements by their text. Guarded like the connection itself.
+  mutable std::unordered_map<std::string, std::vector<sqlite3_stmt*>, TextHash, std::equal_to<>>
+      idle_;
 };
 
 }  // namespace floravin::server

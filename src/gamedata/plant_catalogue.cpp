@@ -51,19 +51,29 @@ PlantCatalogue PlantCatalogue::FromText(std::string_view text) {
   catalogue.records_.emplace_back();  // blank record: what an empty plant number finds
   catalogue.records_.push_back(FixedPlotRecord("50", "枯萎"));
   catalogue.records_.push_back(FixedPlotRecord("51", "空地"));
+  catalogue.byPlantId_ = IndexBy(catalogue.records_, &PlantRecord::plantId);
+  catalogue.bySeedId_ = IndexBy(catalogue.records_, &PlantRecord::seedId);
   return catalogue;
 }
 
+PlantCatalogue::FirstIndex PlantCatalogue::IndexBy(const std::vector<PlantRecord>& records,
+                                                   std::string PlantRecord::*field) {
+  FirstIndex index;
+  for (std::size_t i = 0; i < records.size(); ++i) index.emplace(records[i].*field, i);  // first wins
+  return index;
+}
+
+const PlantRecord* PlantCatalogue::Find(const FirstIndex& index, std::string_view key) const {
+  const auto found = index.find(key);
+  return found == index.end() ? nullptr : &records_[found->second];
+}
+
 const PlantRecord* PlantCatalogue::FindByPlantId(std::string_view key) const {
-  for (const auto& r : records_)
-    if (r.plantId == key) return &r;
-  return nullptr;
+  return Find(byPlantId_, key);
 }
 
 const PlantRecord* PlantCatalogue::FindBySeedId(std::string_view key) const {
-  for (const auto& r : records_)
-    if (r.seedId == key) return &r;
-  return nullptr;
+  return Find(bySeedId_, key);
 }
 
 std::vector<const PlantRecord*> PlantCatalogue::ShopPlants() const {

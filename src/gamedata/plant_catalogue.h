@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The program's table of the game's plants. The game names plants only by number; the table
@@ -76,7 +78,19 @@ class PlantCatalogue {
                      int mode = PlantMatch::kByPlantId) const;
 
  private:
+  // Index of the first record of each plant (seed) number, for the lookups a garden read
+  // makes per plot.
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
+  using FirstIndex = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
+  static FirstIndex IndexBy(const std::vector<PlantRecord>& records,
+                            std::string PlantRecord::*field);
+  const PlantRecord* Find(const FirstIndex& index, std::string_view key) const;
+
   std::vector<PlantRecord> records_;
+  FirstIndex byPlantId_, bySeedId_;
 };
 
 // A new catalogue built from the table carried inside the program.

@@ -74,6 +74,55 @@ std::string EscapeNonAscii(std::string_view utf16) {
   return out;
 }
 
-std::string EscapeResponse(std::string_view text) { return EscapeNonAscii(ToUtf16(text)); }
+// One pass over the UTF-8 text, unit by unit as EscapeNonAscii walks the UTF-16 form, without
+// building that form: runs of plain ASCII are copied whole.
+std::string EscapeResponse(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  bool afterBackslash = false;
+  // One UTF-16 unit, as EscapeNonAscii treats it (never zero here).
+  const auto unit = [&out, &afterBackslash](char16_t value) {
+    const auto high = static_cast<unsigned char>(value >> 8);
+    const auto low = static_cast<unsigned char>(value & 0xFF);
+    if (afterBackslash) {
+      afterBackslash = false;
+      if (value == u'u') {
+        out.append("\\u");
+      } else {
+        AppendEscape(out, high, low);
+      }
+    } else if (value == u'\\') {
+      afterBackslash = true;
+    } else if (value < 0x80) {
+      out.push_back(static_cast<char>(value));
+    } else {
+      AppendEscape(out, high, low);
+    }
+  };
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (!afterBackslash) {
+      std::size_t end = pos;
+      while (end < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[end]);
+        if (byte == 0 || byte == '\\' || byte >= 0x80) break;
+        ++end;
+      }
+      out.append(text, pos, end - pos);
+      pos = end;
+      if (pos == text.size()) break;
+    }
+    const char32_t character = DecodeUtf8(text, pos);
+    if (character == 0) break;  // the UTF-16 form ends at its first zero unit
+    if (character < 0x10000) {
+      unit(static_cast<char16_t>(character));
+    } else {
+      const char32_t offset = character - 0x10000;
+      unit(static_cast<char16_t>(0xD800 + (offset >> 10)));
+      unit(static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
+    }
+  }
+  return out;
+}
 
 }  // namespace floravin

@@ -169,5 +169,15 @@ TEST(PlantCatalogue, ToleratesMalformedText) {
   EXPECT_EQ(catalogue.Lookup("51"), "空地");
 }
 
+TEST(PlantCatalogue, ARepeatedNumberFindsItsFirstRecord) {
+  const auto catalogue = PlantCatalogue::FromText("a=7|3|甲\r\nb=7|4|乙\r\nc=8|3|丙");
+  EXPECT_EQ(catalogue.Lookup("7"), "甲");
+  EXPECT_EQ(catalogue.Lookup("3", PlantField::kName, PlantMatch::kBySeedId), "甲");
+  EXPECT_EQ(catalogue.Lookup("4", PlantField::kOtherId, PlantMatch::kBySeedId), "7");
+  EXPECT_EQ(catalogue.FindByPlantId("8")->name, "丙");
+  const PlantCatalogue copy = catalogue;  // a copy answers from its own records
+  EXPECT_EQ(copy.FindByPlantId("7"), &copy.Records()[0]);
+}
+
 }  // namespace
 }  // namespace floravin

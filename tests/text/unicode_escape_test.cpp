@@ -56,6 +56,13 @@ INSTANTIATE_TEST_SUITE_P(
                     EscapeCase{"latin_letter_escaped", "café", R"(caf\u00E9)"},
                     EscapeCase{"outside_the_basic_plane", "😀", R"(\uD83D\uDE00)"},
                     EscapeCase{"trail_byte_5c_character", "淺", R"(\u6DFA)"},
+                    EscapeCase{"backslash_before_a_pair", "\\😀x", R"(\uD83D\uDE00x)"},
+                    EscapeCase{"broken_byte_becomes_fffd", "a\xFF\\\xFE" "b", R"(a\uFFFD\uFFFDb)"},
+                    EscapeCase{"escape_u_at_the_end", "x\\u", R"(x\u)"},
+                    EscapeCase{"backslash_before_zero", "a\\\0b"s, "a"},
+                    EscapeCase{"long_ascii_runs_around_escapes",
+                               std::string(300, 'a') + "中\\\"" + std::string(300, 'b'),
+                               std::string(300, 'a') + R"(\u4E2D\u0022)" + std::string(300, 'b')},
                     EscapeCase{"ends_at_first_zero", "ab\0cd"s, "ab"}, EscapeCase{"empty", "", ""}),
     [](const testing::TestParamInfo<EscapeCase>& info) { return info.param.what; });
 
