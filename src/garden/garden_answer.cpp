@@ -10,7 +10,6 @@
 namespace floravin {
 namespace {
 
-constexpr std::int64_t kEmptyPlotType = 51;
 constexpr std::int64_t kMaxMinutes = 1'000'000'000;  // far past any plant's growth
 
 // A whole number written as digits with an optional sign and nothing else.
