@@ -13,6 +13,9 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <future>
+#include <memory>
+
 namespace floravin {
 namespace {
 
@@ -38,13 +41,27 @@ QtUserDialogs::QtUserDialogs(QWidget* parentWindow) : parentWindow_(parentWindow
 
 void QtUserDialogs::SetParentWindow(QWidget* window) { parentWindow_ = window; }
 
+// From another thread the box is queued to the GUI thread and the caller waits until it is
+// done. The wait is on a promise rather than Qt's blocking connection: the race detector
+// cannot follow Qt's own hand-over, and so would flag the caller reading what the box
+// wrote. The promise is kept when the queued call has run, or when Qt drops it unrun (this
+// object gone), so the caller is never left waiting; the thread that lets the call go
+// keeps it, so the caller may return at once.
 template <typename Fn>
 void QtUserDialogs::OnGuiThread(Fn&& fn) {
   if (QThread::currentThread() == thread()) {
     fn();
-  } else {
-    QMetaObject::invokeMethod(this, std::forward<Fn>(fn), Qt::BlockingQueuedConnection);
+    return;
   }
+  struct Handover {
+    std::promise<void> done;
+    ~Handover() { done.set_value(); }
+  };
+  auto handover = std::make_shared<Handover>();
+  std::future<void> finished = handover->done.get_future();
+  QMetaObject::invokeMethod(
+      this, [&fn, handover = std::move(handover)] { fn(); }, Qt::QueuedConnection);
+  finished.wait();
 }
 
 void QtUserDialogs::Message(const std::string& text, const std::string& title, BoxIcon icon) {
