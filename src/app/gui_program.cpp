@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMetaObject>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
@@ -30,6 +29,7 @@
 #include "login/password_store.h"
 #include "base/control_layout.h"
 #include "gui/garden_viewer.h"
+#include "gui/gui_thread_tasks.h"
 #include "gui/main_window.h"
 #include "ui/main_window_layout.h"
 #include "ui/main_window_startup.h"
@@ -44,31 +44,23 @@
 namespace floravin {
 namespace {
 
-// Runs fn on the GUI thread: at once there, queued from anywhere else.
-template <typename Fn>
-void OnGuiThread(QObject* context, Fn&& fn) {
-  if (QThread::currentThread() == context->thread()) {
-    fn();
-  } else {
-    QMetaObject::invokeMethod(context, std::forward<Fn>(fn), Qt::QueuedConnection);
-  }
-}
-
 // The program as the windows have it. Ending hides every window at once and leaves the
 // event loop; RunWithWindows then drops the queued tasks, lets the running ones finish or
 // ends the process.
 class WindowedProgramControl final : public QObject, public ProgramControl {
  public:
+  // Runs fn on the GUI thread: at once there, queued from anywhere else.
+  void OnGuiThread(std::function<void()> fn) { guiTasks_.Run(std::move(fn)); }
   void SetMainWindow(MainWindow* window) { mainWindow_ = window; }
 
   void RemoveTrayIcon() override {
-    OnGuiThread(this, [this] {
+    OnGuiThread([this] {
       if (mainWindow_) mainWindow_->RemoveTrayIcon();
     });
   }
   void EndProgram(int exitCode) override {
     if (ending_.exchange(true)) return;
-    OnGuiThread(this, [this, exitCode] {
+    OnGuiThread([this, exitCode] {
       if (mainWindow_) mainWindow_->RemoveTrayIcon();
       for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
       QCoreApplication::exit(exitCode);
@@ -78,6 +70,7 @@ class WindowedProgramControl final : public QObject, public ProgramControl {
 
  private:
   QPointer<MainWindow> mainWindow_;
+  GuiThreadTasks guiTasks_{this};
   std::atomic<bool> ending_{false};
 };
 
@@ -153,20 +146,20 @@ class WindowedProgram final : public ReloginFrontEnd {
     LoginController::Hooks hooks;
     hooks.prepareBanner = [this] {
       PrepareLoginBanner(setup_.folder, loginState_);
-      OnGuiThread(&program_, [this] {
+      program_.OnGuiThread([this] {
         if (loginWindow_) PrepareLoginRipple(setup_.folder, loginWindow_->Banner());
       });
     };
     hooks.beforeLogin = setup_.BeforeLogin();
     hooks.signedIn = [this] {
       if (FinishSignInAgain(true)) {
-        OnGuiThread(&program_, [this] {
+        program_.OnGuiThread([this] {
           if (loginWindow_) loginWindow_->hide();
           if (mainWindow_) dialogs_.SetParentWindow(mainWindow_.get());
         });
         return;
       }
-      OnGuiThread(&program_, [this] { OpenMainWindow(); });
+      program_.OnGuiThread([this] { OpenMainWindow(); });
     };
     login_ = std::make_unique<LoginController>(loginState_, dialogs_, tasks_, *setup_.settings,
                                                *passwords_, setup_.addresses, std::move(hooks));
@@ -210,7 +203,7 @@ class WindowedProgram final : public ReloginFrontEnd {
       reloginPending_ = true;
       reloginResult_.reset();
     }
-    OnGuiThread(&program_, [this] { ShowLoginAgain(); });
+    program_.OnGuiThread([this] { ShowLoginAgain(); });
     std::unique_lock lock(reloginMutex_);
     // An ending program (the user quit from the tray, a stop request) gives the login up.
     while (!reloginResult_ && !program_.Ending()) {
@@ -221,7 +214,7 @@ class WindowedProgram final : public ReloginFrontEnd {
   }
 
   void Notify(const std::string& title, const std::string& text) override {
-    OnGuiThread(&program_, [this, title, text] {
+    program_.OnGuiThread([this, title, text] {
       if (mainWindow_ && mainWindow_->ShowTrayMessage(title, text)) return;
       // No tray: the desktop's notification service, off the GUI thread.
       tasks_.Post(Lane::Interactive, [this, title, text] {

@@ -1,10 +1,13 @@
 #include "gui/activity_log_view.h"
 
+#include <QEvent>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <mutex>
 #include <string>
 #include <utility>
+
+#include "gui/gui_thread_tasks.h"
 
 namespace floravin {
 
@@ -59,11 +62,13 @@ ActivityLogView::ActivityLogView(ActivityLog& log, QPlainTextEdit* box, QObject*
     inbox->Take(change);
     if (inbox->scheduled) return;
     inbox->scheduled = true;
-    ActivityLogView* receiver = inbox->receiver;
-    QMetaObject::invokeMethod(
-        receiver, [receiver] { receiver->Flush(); }, Qt::QueuedConnection);
+    WakeOnItsThread(inbox->receiver);
   });
   Flush();
+}
+
+void ActivityLogView::customEvent(QEvent* event) {
+  if (event->type() == WakeEventType()) Flush();
 }
 
 ActivityLogView::~ActivityLogView() {

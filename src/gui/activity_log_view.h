@@ -24,6 +24,10 @@ class ActivityLogView : public QObject {
   // Brings the box up to date now instead of at the next event-loop pass.
   void Flush();
 
+ protected:
+  // The wake-up for new entries (see the constructor).
+  void customEvent(QEvent* event) override;
+
  private:
   struct Inbox;
 

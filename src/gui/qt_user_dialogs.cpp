@@ -42,11 +42,10 @@ QtUserDialogs::QtUserDialogs(QWidget* parentWindow) : parentWindow_(parentWindow
 void QtUserDialogs::SetParentWindow(QWidget* window) { parentWindow_ = window; }
 
 // From another thread the box is queued to the GUI thread and the caller waits until it is
-// done. The wait is on a promise rather than Qt's blocking connection: the race detector
-// cannot follow Qt's own hand-over, and so would flag the caller reading what the box
-// wrote. The promise is kept when the queued call has run, or when Qt drops it unrun (this
-// object gone), so the caller is never left waiting; the thread that lets the call go
-// keeps it, so the caller may return at once.
+// done, on a promise rather than Qt's blocking connection (whose hand-over the race
+// detector cannot follow). The promise is kept when the queued task has run, or when it is
+// dropped unrun (this object gone), so the caller is never left waiting; the thread that
+// lets the task go keeps it, so the caller may return at once.
 template <typename Fn>
 void QtUserDialogs::OnGuiThread(Fn&& fn) {
   if (QThread::currentThread() == thread()) {
@@ -59,8 +58,7 @@ void QtUserDialogs::OnGuiThread(Fn&& fn) {
   };
   auto handover = std::make_shared<Handover>();
   std::future<void> finished = handover->done.get_future();
-  QMetaObject::invokeMethod(
-      this, [&fn, handover = std::move(handover)] { fn(); }, Qt::QueuedConnection);
+  guiTasks_.Post([&fn, handover = std::move(handover)] { fn(); });
   finished.wait();
 }
 

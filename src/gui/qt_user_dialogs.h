@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "base/relogin_front_end.h"
+#include "gui/gui_thread_tasks.h"
 #include "base/user_dialogs.h"
 
 namespace floravin {
@@ -36,6 +37,7 @@ class QtUserDialogs : public QObject, public UserDialogs {
   void OnGuiThread(Fn&& fn);
 
   QPointer<QWidget> parentWindow_;
+  GuiThreadTasks guiTasks_{this};
 };
 
 }  // namespace floravin

@@ -1,6 +1,7 @@
 #include "gui/window_binder.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -17,6 +18,7 @@
 #include <mutex>
 
 #include "gui/control_widgets.h"
+#include "gui/gui_thread_tasks.h"
 
 namespace floravin {
 namespace {
@@ -151,14 +153,16 @@ WindowBinder::WindowBinder(QWidget* window, ControlWidgets widgets, WindowState&
     inbox->dirty.insert(name);
     if (inbox->scheduled) return;
     inbox->scheduled = true;
-    WindowBinder* receiver = inbox->receiver;
-    QMetaObject::invokeMethod(
-        receiver, [receiver] { receiver->RefreshPending(); }, Qt::QueuedConnection);
+    WakeOnItsThread(inbox->receiver);
   });
   for (const auto& [name, widget] : widgets_)
     if (state_.Has(name)) Refresh(name);
   for (auto name : {WindowState::kWindow, WindowState::kAlwaysOnTop})
     if (state_.Has(name)) RefreshWindow(std::string(name));
+}
+
+void WindowBinder::customEvent(QEvent* event) {
+  if (event->type() == WakeEventType()) RefreshPending();
 }
 
 WindowBinder::~WindowBinder() {

@@ -67,6 +67,10 @@ class WindowBinder : public QObject {
  signals:
   void userInput(const QString& control, floravin::ControlEvent event, int x, int y);
 
+ protected:
+  // The wake-up for marked controls (see the constructor).
+  void customEvent(QEvent* event) override;
+
  private:
   struct Inbox;
 
