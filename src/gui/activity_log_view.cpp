@@ -67,9 +67,8 @@ ActivityLogView::ActivityLogView(ActivityLog& log, QPlainTextEdit* box, QObject*
   Flush();
 }
 
-void ActivityLogView::customEvent(QEvent* event) {
-  if (event->type() == WakeEventType()) Flush();
-}
+// Only the wake-up is posted to the view; the event is not read (see WakeOnItsThread).
+void ActivityLogView::customEvent(QEvent*) { Flush(); }
 
 ActivityLogView::~ActivityLogView() {
   {

@@ -8,13 +8,9 @@
 
 namespace floravin {
 
-int WakeEventType() {
-  static const int type = QEvent::registerEventType();
-  return type;
-}
-
 void WakeOnItsThread(QObject* receiver) {
-  QCoreApplication::postEvent(receiver, new QEvent(static_cast<QEvent::Type>(WakeEventType())));
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  QCoreApplication::postEvent(receiver, new QEvent(type));
 }
 
 GuiThreadTasks::GuiThreadTasks(QObject* parent) : QObject(parent) {}

@@ -35,9 +35,9 @@ class GuiThreadTasks final : public QObject {
   bool wakeQueued_ = false;                   // under mutex_
 };
 
-// Wakes receiver on its own thread: its customEvent() is called there with an event of
-// WakeEventType(). For objects that keep what is to be done in an inbox of their own.
+// Wakes receiver on its own thread: its customEvent() is called there. For objects that
+// keep what is to be done in an inbox of their own. The receiver must not read the event:
+// it was made on the waking thread, and only Qt's hidden hand-over orders the two.
 void WakeOnItsThread(QObject* receiver);
-int WakeEventType();
 
 }  // namespace floravin

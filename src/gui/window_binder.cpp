@@ -161,9 +161,10 @@ WindowBinder::WindowBinder(QWidget* window, ControlWidgets widgets, WindowState&
     if (state_.Has(name)) RefreshWindow(std::string(name));
 }
 
-void WindowBinder::customEvent(QEvent* event) {
-  if (event->type() == WakeEventType()) RefreshPending();
-}
+// Only the wake-up is posted to the binder. The event itself is not read: it was made on
+// another thread, and only Qt's own hand-over (which the race detector cannot see) orders
+// that with this one.
+void WindowBinder::customEvent(QEvent*) { RefreshPending(); }
 
 WindowBinder::~WindowBinder() {
   {
