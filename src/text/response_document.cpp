@@ -109,18 +109,8 @@ class MemberCollector : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, M
   rapidjson::Writer<rapidjson::StringBuffer> writer_{nested_};
 };
 
-}  // namespace
-
-ResponseDocument ParseResponse(std::string_view text) {
-  return ParseResponseRaw(EscapeResponse(text));
-}
-
-ResponseDocument ParseResponseRaw(std::string_view text) {
-  std::string repaired;
-  if (!IsValidUtf8(text)) {
-    repaired = MakeValidUtf8(text);
-    text = repaired;
-  }
+// Parses text that is well-formed UTF-8.
+ResponseDocument ParseValidText(std::string_view text) {
   // Iterative parsing keeps a deeply nested answer from exhausting the stack.
   constexpr unsigned kFlags =
       rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
@@ -129,6 +119,16 @@ ResponseDocument ParseResponseRaw(std::string_view text) {
   rapidjson::Reader reader;
   if (!reader.Parse<kFlags>(stream, collector)) return {};
   return ResponseDocument(collector.TakeMembers());
+}
+
+}  // namespace
+
+// The escaped text is plain ASCII, so it needs no check for broken UTF-8.
+ResponseDocument ParseResponse(std::string_view text) { return ParseValidText(EscapeResponse(text)); }
+
+ResponseDocument ParseResponseRaw(std::string_view text) {
+  if (IsValidUtf8(text)) return ParseValidText(text);
+  return ParseValidText(MakeValidUtf8(text));
 }
 
 std::string ResponseField(const ResponseDocument& document, std::string_view name) {
