@@ -156,6 +156,7 @@ class WindowedProgram final : public ReloginFrontEnd {
         program_.OnGuiThread([this] {
           if (loginWindow_) loginWindow_->hide();
           if (mainWindow_) dialogs_.SetParentWindow(mainWindow_.get());
+          if (viewer_) viewer_->SignedInAgain();  // an open viewer still has the old login
         });
         return;
       }

@@ -162,6 +162,21 @@ void GardenViewer::OpenGardenViewer() {
   window_->Open(GardenViewerStartPage(addresses_));
 }
 
+void GardenViewer::SignedInAgain() {
+  if (!window_) return;
+  const QRect place = window_->geometry();
+  const bool minimised = window_->isMinimized();
+  delete window_.data();
+  window_ = new GardenViewerWindow(Profile(), log_);
+  window_->setGeometry(place);
+  if (minimised) {
+    window_->showMinimized();
+  } else {
+    window_->show();
+  }
+  window_->Open(GardenViewerStartPage(addresses_));
+}
+
 void GardenViewer::AttachTo(WindowBinder& mainWindow) {
   mainWindow.On(kEnterGardenButton, ControlEvent::Clicked,
                 [this](const ControlInput&) { OpenGardenViewer(); });

@@ -62,6 +62,10 @@ class GardenViewer : public QObject {
   ~GardenViewer() override;
 
   void OpenGardenViewer();
+  // After a new login: an open viewer is replaced by a fresh one in its place (shown as it
+  // was, minimised or not), whose page loads with the new login's cookies. Without an open
+  // viewer nothing happens; the next one takes the new login anyway.
+  void SignedInAgain();
   // Has 功能_进入农场 of the main window open the viewer.
   void AttachTo(WindowBinder& mainWindow);
 

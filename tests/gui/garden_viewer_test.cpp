@@ -168,6 +168,43 @@ TEST_F(GardenViewerTest, ThePageOpensSignedInWithTheProgramsLogin) {
   EXPECT_LE(server.requests().CountTo("/"), 2u);
 }
 
+// After a lapse the program signs in again: an open viewer is replaced in its place by one
+// whose page goes out with the new login, not the lapsed one.
+TEST_F(GardenViewerTest, AnOpenViewerTakesANewLoginInItsPlace) {
+  const auto skeyOf = [](const std::vector<std::string>& pairs) -> std::string {
+    for (const std::string& pair : pairs)
+      if (pair.starts_with("skey=")) return pair;
+    return {};
+  };
+  const auto pageSkeys = [&] {
+    std::vector<std::string> skeys;
+    for (const auto& request : server.requests().To("/"))
+      if (const std::string skey = skeyOf(CookiePairs(request)); !skey.empty()) skeys.push_back(skey);
+    return skeys;
+  };
+  ASSERT_NO_FATAL_FAILURE(SignInAsTheProgramDoes());
+  MakeViewer(server.BaseUrl());
+  viewer->SignedInAgain();  // no viewer open: nothing opens
+  EXPECT_EQ(Viewers(), 0);
+  PressEnterGarden();
+  ASSERT_TRUE(WaitFor([&] { return !pageSkeys().empty(); }, kPageWaitMs));
+  const std::string firstLogin = pageSkeys().back();
+  viewer->Window()->setGeometry(120, 90, 700, 500);
+  const QRect place = viewer->Window()->geometry();
+
+  ASSERT_NO_FATAL_FAILURE(SignInAsTheProgramDoes());
+  viewer->SignedInAgain();
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const auto skeys = pageSkeys();
+        return !skeys.empty() && skeys.back() != firstLogin;
+      },
+      kPageWaitMs));
+  EXPECT_EQ(Viewers(), 1);
+  EXPECT_EQ(viewer->Window()->geometry(), place);
+  EXPECT_TRUE(viewer->Window()->isVisible());
+}
+
 // The local server's page in the viewer: the garden of the player the program signed in,
 // drawn by the page's script, its times counting down and its figures following the world.
 TEST_F(GardenViewerTest, TheViewerShowsTheSignedInPlayersGardenLiveFromTheLocalServer) {
