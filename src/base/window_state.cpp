@@ -36,6 +36,11 @@ ControlState WindowState::Get(std::string_view name) const {
   return Read(name, [](const ControlState& c) { return c; });
 }
 
+void WindowState::Look(std::string_view name,
+                       const std::function<void(const ControlState&)>& look) const {
+  Read(name, [&look](const ControlState& c) { look(c); });
+}
+
 bool WindowState::Has(std::string_view name) const {
   std::lock_guard lock(mutex_);
   return controls_.find(name) != controls_.end();

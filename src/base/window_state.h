@@ -138,6 +138,11 @@ class WindowState {
   // also for the control that had the last one.
   void RequestFocus(std::string_view control);
 
+  // Lets look read a control's state in place, under the state's lock, instead of copying
+  // all of it (a window comparing a long list with what it shows). look must not call back
+  // into the state.
+  void Look(std::string_view name, const std::function<void(const ControlState&)>& look) const;
+
   // Listeners run after the change, outside the lock, on the thread that made it.
   int Subscribe(Listener listener);
   void Unsubscribe(int id);

@@ -332,7 +332,9 @@ void WindowBinder::Refresh(const std::string& name) {
   QWidget* widget = Widget(name);
   const auto kind = KindOf(widget);
   if (!kind) return;
-  ControlState s = state_.Get(name);
+  RowChanges rowChanges;
+  ControlState s = *kind == ControlKind::ReportList ? ReadReportList(name, widget, rowChanges)
+                                                     : state_.Get(name);
   const QSignalBlocker blocker(widget);
 
   if (*kind == ControlKind::TabPage) {
@@ -383,7 +385,7 @@ void WindowBinder::Refresh(const std::string& name) {
       RefreshCombo(name, widget, s);
       break;
     case ControlKind::ReportList:
-      RefreshReportList(name, widget, s);
+      RefreshReportList(name, widget, s, std::move(rowChanges));
       break;
     case ControlKind::TreeList:
       RefreshTreeList(name, widget, s);
@@ -442,14 +444,48 @@ void WindowBinder::RefreshCombo(const std::string& name, QWidget* widget, const 
   if (combo->currentIndex() != index) combo->setCurrentIndex(index);
 }
 
+ControlState WindowBinder::ReadReportList(const std::string& name, QWidget* widget,
+                                          RowChanges& changes) {
+  const TableRow kNoRow;
+  const std::vector<TableRow>& drawn = drawn_[name].rows;
+  // Rows are compared with the drawn copy, which the list's items show one to one; should
+  // they ever differ in number, every row counts as changed.
+  const bool itemsMatch =
+      static_cast<std::size_t>(static_cast<QTreeWidget*>(widget)->topLevelItemCount()) ==
+      drawn.size();
+  ControlState s;
+  state_.Look(name, [&](const ControlState& c) {
+    changes.count = c.rows.size();
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      if (!itemsMatch || i >= drawn.size() || drawn[i] != c.rows[i])
+        changes.rows.emplace_back(i, c.rows[i]);
+    }
+    // Every field but the rows. (A field added to ControlState is added here too.)
+    s.text = c.text;
+    s.checked = c.checked;
+    s.enabled = c.enabled;
+    s.visible = c.visible;
+    s.index = c.index;
+    s.items = c.items;
+    s.treeItems = c.treeItems;
+    s.maximum = c.maximum;
+    s.value = c.value;
+    s.picture = c.picture;
+    s.parts = c.parts;
+    s.scrollRow = c.scrollRow;
+    s.scrollRequests = c.scrollRequests;
+  });
+  return s;
+}
+
 void WindowBinder::RefreshReportList(const std::string& name, QWidget* widget,
-                                     ControlState& s) {
+                                     const ControlState& s, RowChanges changes) {
   auto* list = static_cast<QTreeWidget*>(widget);
   auto& drawn = drawn_[name];
-  if (drawn.rows != s.rows) {
+  if (!changes.rows.empty() || changes.count != drawn.rows.size()) {
     const ScrollKeeper keep(list);
     const int columns = list->columnCount();
-    const int wanted = static_cast<int>(s.rows.size());
+    const int wanted = static_cast<int>(changes.count);
     int have = list->topLevelItemCount();
     if (wanted == 0) {
       list->clear();  // one change for the view instead of one per row
@@ -462,21 +498,24 @@ void WindowBinder::RefreshReportList(const std::string& name, QWidget* widget,
       // that changes every row of a long list would cost the square of its length. The view
       // is told nothing and repaints what it shows once instead; its rows stay as they were.
       const QSignalBlocker quiet(list->model());
-      for (int i = 0; i < have; ++i) {
-        const auto r = static_cast<std::size_t>(i);
+      for (const auto& [r, row] : changes.rows) {
+        const int i = static_cast<int>(r);
+        if (i >= have) break;  // the changes are in row order
         const TableRow* was = r < drawn.rows.size() ? &drawn.rows[r] : nullptr;
-        if (!was || *was != s.rows[r]) SetRowTexts(list->topLevelItem(i), s.rows[r], was, columns);
+        SetRowTexts(list->topLevelItem(i), row, was, columns);
       }
     }
     list->viewport()->update();
     QList<QTreeWidgetItem*> added;
-    for (int i = have; i < wanted; ++i) {
+    for (const auto& [r, row] : changes.rows) {
+      if (static_cast<int>(r) < have) continue;
       auto* item = new QTreeWidgetItem;
-      SetRowTexts(item, s.rows[static_cast<std::size_t>(i)], nullptr, columns);
+      SetRowTexts(item, row, nullptr, columns);
       added.append(item);
     }
     list->addTopLevelItems(added);
-    drawn.rows = std::move(s.rows);  // s.rows is not read below
+    drawn.rows.resize(changes.count);
+    for (auto& [r, row] : changes.rows) drawn.rows[r] = std::move(row);
     // New rows widen the columns whose texts they do not fit in; columns never shrink here,
     // so the table does not jump as rows come and go.
     const QFontMetrics metrics = list->fontMetrics();

@@ -77,8 +77,17 @@ class WindowBinder : public QObject {
   void Connect(const std::string& name, QWidget* widget, ControlKind kind);
   void Report(const ControlInput& input);
   void RefreshWindow(const std::string& name);
-  // Takes the rows out of s once they are drawn.
-  void RefreshReportList(const std::string& name, QWidget* widget, ControlState& s);
+  // What of a report list's rows differs from what was last drawn: its row count, and
+  // each row that is new or changed, by index.
+  struct RowChanges {
+    std::size_t count = 0;
+    std::vector<std::pair<std::size_t, TableRow>> rows;
+  };
+  // A report list's state, its rows left out, with the changes of its rows. Only what
+  // changed is copied (a countdown changes one short cell of each row, every second).
+  ControlState ReadReportList(const std::string& name, QWidget* widget, RowChanges& changes);
+  void RefreshReportList(const std::string& name, QWidget* widget, const ControlState& s,
+                         RowChanges changes);
   void RefreshTreeList(const std::string& name, QWidget* widget, const ControlState& s);
   void RefreshCombo(const std::string& name, QWidget* widget, const ControlState& s);
   void ShowTreeMenu(const std::string& name, const QPoint& position);
