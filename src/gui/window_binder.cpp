@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeWidget>
 #include <mutex>
 
@@ -142,6 +143,7 @@ WindowBinder::WindowBinder(QWidget* window, ControlWidgets widgets, WindowState&
       state_(state),
       inbox_(std::make_shared<Inbox>()) {
   inbox_->receiver = this;
+  barClock_.start();
   for (const auto& [name, widget] : widgets_) {
     if (const auto kind = KindOf(widget)) Connect(name, widget, *kind);
   }
@@ -395,10 +397,29 @@ void WindowBinder::Refresh(const std::string& name) {
       if (bar->maximum() == s.maximum && bar->value() == s.value) break;
       // A progress bar repaints itself at once on every visible step; a sweep moves its bars
       // hundreds of times a second, so the change is drawn with the next paint instead.
+      // A bar is drawn at most once per kBarPaintMs: a step that comes sooner is drawn
+      // with the next one, or when that time is up.
+      const qint64 now = barClock_.elapsed();
+      const bool due = barRepaintDue_.contains(bar);  // its drawing already waits
       bar->setUpdatesEnabled(false);
       if (bar->maximum() != s.maximum) bar->setRange(0, s.maximum);
       if (bar->value() != s.value) bar->setValue(s.value);
-      bar->setUpdatesEnabled(true);
+      if (due) break;
+      const auto painted = barPainted_.find(bar);
+      const qint64 since = painted == barPainted_.end() ? kBarPaintMs : now - painted->second;
+      if (since >= kBarPaintMs) {
+        barPainted_[bar] = now;
+        bar->setUpdatesEnabled(true);
+        break;
+      }
+      barRepaintDue_.insert(bar);
+      QTimer::singleShot(static_cast<int>(kBarPaintMs - since), this,
+                         [this, bar, alive = QPointer<QProgressBar>(bar)] {
+                           barRepaintDue_.erase(bar);
+                           if (!alive) return;
+                           barPainted_[bar] = barClock_.elapsed();
+                           bar->setUpdatesEnabled(true);
+                         });
       break;
     }
     case ControlKind::StatusBar: {

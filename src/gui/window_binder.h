@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
@@ -16,6 +17,8 @@
 #include "base/control_input.h"
 #include "gui/widget_builder.h"
 #include "base/window_state.h"
+
+class QProgressBar;
 
 namespace floravin {
 
@@ -102,6 +105,12 @@ class WindowBinder : public QObject {
   std::map<std::string, std::map<ControlEvent, std::vector<Handler>>, std::less<>> handlers_;
   // The control a focus request named while the window was disabled.
   std::string pendingFocus_;
+  // Progress bars are drawn at most once per kBarPaintMs (a sweep moves them hundreds of
+  // times a second): when each was last drawn, and those whose drawing waits.
+  static constexpr qint64 kBarPaintMs = 40;
+  QElapsedTimer barClock_;
+  std::map<const QProgressBar*, qint64> barPainted_;
+  std::set<const QProgressBar*> barRepaintDue_;
   std::vector<Handler> anyHandlers_;
   std::map<std::string, MenuEntries, std::less<>> menus_;
   QPointer<QMenu> menu_;

@@ -341,6 +341,26 @@ TEST_F(MainWindowTest, CoreChangesFromAnotherThreadReachTheWidgets) {
   EXPECT_EQ(Find<StatusBar>(std::string(kStatusBar))->PartText(9), "1200");
 }
 
+// A sweep moves its bars hundreds of times a second; the bar takes every value at once but
+// is drawn only every few dozen milliseconds, and is always drawable again soon after the
+// last step (a bar left with its drawing held would freeze on the screen).
+TEST_F(MainWindowTest, AFastMovingProgressBarTakesEveryValueAndIsDrawnAgainAfterTheLast) {
+  window->show();
+  auto* bar = Find<QProgressBar>(std::string(kOverallProgress));
+  state.SetProgressMaximum(kOverallProgress, 300);
+  for (int value = 1; value <= 300; ++value) {
+    state.SetProgressValue(kOverallProgress, value);
+    QApplication::processEvents();
+    ASSERT_EQ(bar->value(), value);
+    if (value % 50 == 0) QTest::qWait(20);
+  }
+  EXPECT_TRUE(testing::WaitFor([&] { return bar->updatesEnabled(); }, 1000));
+  EXPECT_EQ(bar->value(), 300);
+  state.SetProgressValue(kOverallProgress, 7);  // a later single step is drawn at once
+  Settle();
+  EXPECT_EQ(bar->value(), 7);
+}
+
 TEST_F(MainWindowTest, UserInputIsWrittenToTheStateThenReportedByName) {
   window->show();
   Settle();
