@@ -29,7 +29,7 @@ bool SellGoods(Session& session, std::string_view plantNumber, std::string_view 
     session.log.LogActivity(line);
     return true;
   }
-  line += " 失败原因: " + answer.FailureReason();
+  line += " 失败原因: " + answer.FailureText();
   session.log.LogActivity(line);
   return false;
 }

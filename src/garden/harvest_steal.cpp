@@ -73,7 +73,7 @@ bool HarvestOrSteal(Session& session, const GardenOwner& owner, std::int64_t plo
                            "benew0908=1&soilno=" + plot +
                                "&frienduin=" + std::to_string(owner.number));
   if (!answer.Succeeded()) {
-    session.log.LogActivity(FriendPlot(owner, plotNo) + ",原因: " + answer.FailureReason());
+    session.log.LogActivity(FriendPlot(owner, plotNo) + ",原因: " + answer.FailureText());
     return false;
   }
   if (owner.own) {

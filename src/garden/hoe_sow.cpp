@@ -96,7 +96,7 @@ void SowPlot(Session& session, std::int64_t plotNo, std::int64_t plant, bool isR
       return;
     }
   }
-  session.log.LogActivity(line + " ,失败原因: " + answer.FailureReason());
+  session.log.LogActivity(line + " ,失败原因: " + answer.FailureText());
 }
 
 }  // namespace floravin

@@ -36,7 +36,7 @@ bool BuySeed(Session& session, std::string_view seedId, std::string_view count,
   } else if (Contains(answer.Text(), "您当前的金币数量为")) {
     line += " ,金钱不足,失败!";
   } else {
-    line += " ,失败原因: " + answer.FailureReason();
+    line += " ,失败原因: " + answer.FailureText();
   }
   session.log.LogActivity(line);
   return false;

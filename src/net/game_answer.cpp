@@ -8,6 +8,12 @@ bool GameAnswer::Succeeded() const { return Contains(text_, "操作成功"); }
 
 std::string GameAnswer::FailureReason() const { return RemoveAll(Field("resultstr"), "\""); }
 
+std::string GameAnswer::FailureText() const {
+  std::string reason = FailureReason();
+  if (!reason.empty()) return reason;
+  return text_.empty() ? "服务器没有应答!" : "服务器的应答无法读取!";
+}
+
 const ResponseDocument& GameAnswer::Document() const {
   if (!document_) document_ = ParseResponse(text_);
   return *document_;

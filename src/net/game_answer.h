@@ -22,6 +22,9 @@ class GameAnswer {
   bool Succeeded() const;
   // The "resultstr" member with every double quote removed: why the server refused.
   std::string FailureReason() const;
+  // Why the call failed, for a log line: FailureReason(), or for an answer that gives no
+  // reason, what was wrong with it: "服务器没有应答!" (none came) or "服务器的应答无法读取!".
+  std::string FailureText() const;
 
   // The answer parsed the usual way (ParseResponse), and parsed as it stands
   // (ParseResponseRaw, used by a few answers).

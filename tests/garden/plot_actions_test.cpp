@@ -124,6 +124,26 @@ TEST_F(PlotActionsTest, AFailedHarvestIsLoggedAndNeitherHoesNorSells) {
   EXPECT_EQ(Counters(), (std::vector<std::string>{"0", "0", "0", "0", "0", "0", "0"}));
 }
 
+// An answer that gives no reason still says why the call failed (the busy answer gives its
+// own).
+TEST_F(PlotActionsTest, AStealWithoutAReadableAnswerSaysWhatWasWrong) {
+  garden_.Ripe(kFriendNumber, 1, 216);
+  server_.knobs().Garbage("/cgi-bin/rosary0904_steal", 1);
+  EXPECT_FALSE(HarvestOrSteal(session_, kFriend, 1));
+  server_.knobs().Set(server::KnobFault::kServerError, "/cgi-bin/rosary0904_steal", 1);
+  EXPECT_FALSE(HarvestOrSteal(session_, kFriend, 1));
+  server_.knobs().Busy("/cgi-bin/rosary0904_steal", 1);
+  EXPECT_FALSE(HarvestOrSteal(session_, kFriend, 1));
+  session_.addresses = ServiceAddresses::AllAt("http://127.0.0.1:1");
+  EXPECT_FALSE(HarvestOrSteal(session_, kFriend, 1));
+  EXPECT_EQ(LogMessages(), (std::vector<std::string>{
+                               "偷取好友 阿花 (20002) 第 1 块地,原因: 服务器的应答无法读取!",
+                               "偷取好友 阿花 (20002) 第 1 块地,原因: 服务器的应答无法读取!",
+                               "偷取好友 阿花 (20002) 第 1 块地,原因: 系统内部繁忙",
+                               "偷取好友 阿花 (20002) 第 1 块地,原因: 服务器没有应答!"}));
+  EXPECT_EQ(Counters(), (std::vector<std::string>{"0", "0", "0", "0", "0", "0", "0"}));
+}
+
 TEST_F(PlotActionsTest, AFailedHoeSowsNothing) {
   TickOnly(window_, {"自身_自动播种"});
   HoePlot(session_, 5, PlotKind::kLand);

@@ -55,7 +55,7 @@ TEST_F(BuySeedTest, RefusalsLogTheirReasonInOrder) {
 TEST_F(BuySeedTest, ANoAnswerIsARefusal) {
   session_.addresses = ServiceAddresses::AllAt("http://127.0.0.1:1");
   EXPECT_FALSE(BuySeed(session_, "116", "1", "牵牛花"));
-  EXPECT_EQ(LogMessages(), std::vector<std::string>{"购买种子, 牵牛花 ,失败原因: "});
+  EXPECT_EQ(LogMessages(), std::vector<std::string>{"购买种子, 牵牛花 ,失败原因: 服务器没有应答!"});
 }
 
 }  // namespace
