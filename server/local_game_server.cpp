@@ -12,6 +12,7 @@
 #include "server/routes/feature_routes.h"
 #include "server/http/http_connection.h"
 #include "server/routes/routes.h"
+#include "text/gbk.h"
 #include "text/text_ops.h"
 
 namespace floravin::server {
@@ -19,6 +20,12 @@ namespace {
 
 constexpr std::string_view kInternalErrorText = "系统内部错误";
 constexpr const char* kGameContentType = "text/plain; charset=GBK";
+
+// Whether a game answer (GBK bytes) tells of success: it holds "操作成功".
+bool IsSuccessAnswer(std::string_view gbk) {
+  static const std::string success = Utf8ToGbk("操作成功");
+  return gbk.find(success) != std::string_view::npos;
+}
 
 std::string UrlHostPart(const std::string& host) {
   if (host.empty() || host == "0.0.0.0") return "127.0.0.1";
@@ -125,6 +132,8 @@ void LocalGameServer::Impl::Dispatch(const httplib::Request& httpRequest,
 
   try {
     Respond(request, response);
+    if (chaos && request.path.starts_with("/cgi-bin/") && !IsSuccessAnswer(response.body))
+      chaos->ReportRefusal(request.path, std::chrono::steady_clock::now());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "floravin-server: %s %s failed: %s\n", request.method.c_str(),
                  request.target.c_str(), e.what());

@@ -38,6 +38,10 @@ Chaos::~Chaos() {
   Report(Clock::now(), "calls", std::to_string(gameCalls_));
 }
 
+void Chaos::ReportRefusal(std::string_view path, Clock::time_point now) {
+  Report(now, "refused", path);
+}
+
 void Chaos::Report(Clock::time_point now, std::string_view what, std::string_view path) {
   if (!sink_) return;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - start_).count();

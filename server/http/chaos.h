@@ -56,6 +56,9 @@ class Chaos {
   // The decision for one request; resendKey identifies a request sent again (path, body
   // and cookies together).
   ChaosDecision Take(std::string_view path, std::string_view resendKey, Clock::time_point now);
+  // Reports a game call the world refused: "chaos SECONDS refused PATH". A client that logs
+  // some refusals without a reason (care actions) can then tell them from injected faults.
+  void ReportRefusal(std::string_view path, Clock::time_point now);
 
  private:
   KnobFault DrawFault(Clock::time_point now, bool& overdue);

@@ -224,8 +224,33 @@ TEST(Chaos, TheServerEndsTheLoginAtTheLapse) {
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->body, "{\"result\":-1,\"resultstr\":\"\xC4\xFA\xBB\xB9\xC3\xBB\xD3\xD0\xB5\xC7\xC2\xBC\"}");
   EXPECT_FALSE(server.world().SessionUin(cookie));
-  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines.size(), 2u);
   EXPECT_TRUE(lines[0].ends_with(" lapse /cgi-bin/rosary0909_get_init_first_self")) << lines[0];
+  EXPECT_TRUE(lines[1].ends_with(" refused /cgi-bin/rosary0909_get_init_first_self")) << lines[1];
+}
+
+// A game call the world refuses is reported, so that a client's reasonless failure lines
+// (care actions) can be told from injected faults; answers of success are not.
+TEST(Chaos, TheServerReportsEachRefusedGameCall) {
+  std::vector<std::string> lines;
+  ServerOptions options;
+  options.chaos = Options(1, 0);
+  options.chaosSink = [&lines](const std::string& line) { lines.push_back(line); };
+  LocalGameServer server(options);
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(server.world().CreateAccount(10001, "rose", "小花"));
+  const std::string cookie = server.world().CreateSession(10001);
+  httplib::Client client(server.BaseUrl());
+  const auto call = [&](const char* path, const char* body) {
+    return client.Post(path, {{"Cookie", cookie}}, body, "application/x-www-form-urlencoded");
+  };
+  ASSERT_TRUE(call("/cgi-bin/rosary0909_get_init_first_self",
+                   "gprand=0.1897265613079071&benew0908=1&selforfriend=0"));
+  ASSERT_TRUE(call("/cgi-bin/rosary0904_plant_action",  // no plant on plot 3: refused
+                   "gprand=0.1897265613079071&benew0908=1&soilno=3&frienduin=10001&actiontype=1"));
+  ASSERT_TRUE(client.Get("/no-such-page"));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].ends_with(" refused /cgi-bin/rosary0904_plant_action")) << lines[0];
 }
 
 }  // namespace
