@@ -75,7 +75,11 @@ TEST(SettingsFile, FailedWriteLeavesTheOldFileWhole) {
     file.OnWriteFailure([&failures] { ++failures; });
     EXPECT_TRUE(file.Write("软件设置", "自身_自动摘取", "假"));
     EXPECT_FALSE(file.Flush());
-    EXPECT_EQ(failures, 1);
+    // The writer may have tried on its own before the flush began: each failed try is
+    // reported once. Once the flush is back the writer is idle, so the count is final.
+    EXPECT_GE(failures, 1);
+    EXPECT_LE(failures, 2);
+    const int reported = failures;
     EXPECT_EQ(ReadFileBytes(file.Path()), old);
     EXPECT_EQ(EntriesIn(temp.Path()), 1) << "no temporary file left behind";
     EXPECT_EQ(file.Read("软件设置", "自身_自动摘取", ""), "假") << "kept for this run";
@@ -84,7 +88,7 @@ TEST(SettingsFile, FailedWriteLeavesTheOldFileWhole) {
     EXPECT_TRUE(file.Flush());
     EXPECT_EQ(ReadFileBytes(file.Path()),
               "[软件设置]\r\n自身_自动摘取=假\r\n时间_好友间隔=300\r\n");
-    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(failures, reported) << "a write that succeeds reports nothing";
   }
 }
 
