@@ -5,8 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "text/string_map.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -92,10 +93,6 @@ class Database {
 
  private:
   friend class Statement;
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
   // Takes back a statement of this connection, or finalizes it.
   void Return(sqlite3_stmt* stmt, std::string sql) const;
   void DropCachedStatements();
@@ -105,8 +102,7 @@ class Database {
   sqlite3* db_ = nullptr;
   int depth_ = 0;
   // Idle compiled statements by their text. Guarded like the connection itself.
-  mutable std::unordered_map<std::string, std::vector<sqlite3_stmt*>, TextHash, std::equal_to<>>
-      idle_;
+  mutable StringMap<std::vector<sqlite3_stmt*>> idle_;
 };
 
 }  // namespace floravin::server

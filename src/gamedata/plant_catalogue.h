@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "text/string_map.h"
 
 // The program's table of the game's plants. The game names plants only by number; the table
 // turns a plant or seed number into a name, the other number, prices or the minutes from
@@ -80,11 +80,7 @@ class PlantCatalogue {
  private:
   // Index of the first record of each plant (seed) number, for the lookups a garden read
   // makes per plot.
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-  };
-  using FirstIndex = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
+  using FirstIndex = StringMap<std::size_t>;
   static FirstIndex IndexBy(const std::vector<PlantRecord>& records,
                             std::string PlantRecord::*field);
   const PlantRecord* Find(const FirstIndex& index, std::string_view key) const;
