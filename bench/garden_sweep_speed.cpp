@@ -22,10 +22,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/headless_dialogs.h"
+#include "program/headless_dialogs.h"
 #include "base/clock.h"
-#include "base/control_layout.h"
-#include "base/session.h"
+#include "window/control_layout.h"
+#include "base/run_context.h"
+#include "window/window_state.h"
 #include "base/task_lanes.h"
 #include "gamedata/friend_list.h"
 #include "garden/garden_fetch.h"
@@ -39,7 +40,7 @@
 #include "server/world/friends.h"
 #include "server/world/garden.h"
 #include "settings/settings_file.h"
-#include "ui/main_window_layout.h"
+#include "window/main_window_layout.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ int main() {
     BenchProgram program;
     TaskLanes lanes;
     SettingsFile settings(folder);
-    Session session{clock, log, window, records, dialogs, program, lanes, settings, addresses};
+    RunContext session{clock, log, window, records, dialogs, program, lanes, settings, addresses};
     records.profile.Change([](PlayerProfile& p) { p.number = kPlayer; });
     LoadFriendList(session);
     const std::vector<FriendEntry> friends = records.friends.Get().friends;

@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "resources/carried_data.h"
-#include "ui/banner_ripple.h"
-#include "ui/bitmap_file.h"
-#include "ui/water_engine.h"
+#include "graphics/banner_ripple.h"
+#include "graphics/bitmap_file.h"
+#include "graphics/water_engine.h"
 
 namespace {
 

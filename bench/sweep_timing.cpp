@@ -21,21 +21,22 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/headless_dialogs.h"
+#include "program/headless_dialogs.h"
 #include "automation/friend_sweep.h"
 #include "automation/garden_countdown.h"
 #include "automation/ripening_tracker.h"
 #include "automation/work_cycle.h"
 #include "base/clock.h"
-#include "base/control_layout.h"
+#include "window/control_layout.h"
 #include "base/random_source.h"
-#include "base/session.h"
+#include "base/run_context.h"
+#include "window/window_state.h"
 #include "base/shell_opener.h"
 #include "base/task_lanes.h"
 #include "base/timer_scheduler.h"
 #include "gamedata/friend_list.h"
 #include "garden/tracker_rows.h"
-#include "gui/main_window.h"
+#include "qt/main_window.h"
 #include "log/activity_log.h"
 #include "net/cookie_jar.h"
 #include "net/http_client.h"
@@ -45,7 +46,7 @@
 #include "server/world/garden.h"
 #include "server/world/plant_growth.h"
 #include "settings/settings_file.h"
-#include "ui/main_window_layout.h"
+#include "window/main_window_layout.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ std::int64_t WaitForSteal(server::LocalGameServer& server, const Clock& clock, s
   return clock.TickMs();
 }
 
-void MeasureLateness(Session& session, server::LocalGameServer& server, const Clock& clock,
+void MeasureLateness(RunContext& session, server::LocalGameServer& server, const Clock& clock,
                      Figures& figures) {
   FriendList all = session.records.friends.Get();
   FriendList slow = all;
@@ -173,7 +174,7 @@ void MeasureLateness(Session& session, server::LocalGameServer& server, const Cl
   session.records.friends.Set(all);
 }
 
-void MeasureGuiGap(Session& session, server::LocalGameServer& server, WindowState& window, ActivityLog& log, const Clock& clock,
+void MeasureGuiGap(RunContext& session, server::LocalGameServer& server, WindowState& window, ActivityLog& log, const Clock& clock,
                    Figures& figures) {
   // The program's once-a-second work goes on meanwhile: the tracker and the gardens' countdown.
   TimerScheduler timers(clock);
@@ -278,7 +279,7 @@ int main(int argc, char** argv) {
     BenchProgram program;
     TaskLanes lanes;
     SettingsFile settings(folder);
-    Session session{clock,    log,   window,   records, dialogs, program,
+    RunContext session{clock,    log,   window,   records, dialogs, program,
                     lanes,    settings, ServiceAddresses::AllAt(server.BaseUrl())};
     records.profile.Change([](PlayerProfile& p) { p.number = kPlayer; });
     LoadFriendList(session);

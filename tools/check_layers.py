@@ -4,19 +4,22 @@
 Layers of src/, lowest first (a folder may include its own layer and the ones below):
 
   0  text, resources       plain helpers and carried data
-  1  base                  clock, lanes, session, the interfaces the core asks of a front end
-  2  net, log, settings
-  3  login, gamedata
-  4  garden
-  5  automation
-  6  ui                    the window model
-  7  gui                   every Qt widget
-  8  app                   the entry points
+  1  base                  clock, lanes, the run's context, the interfaces the core asks of a
+                           front end
+  2  window                the window model: controls, their state, the windows' layouts
+  3  net, log, settings, graphics
+  4  login, gamedata
+  5  garden
+  6  automation
+  7  handlers              what the windows' controls do, the start-up, the run host
+  8  program               what both entry points set up, and headless mode (no Qt)
+  9  qt                    every Qt file
+ 10  app                   the entry point
 
 base is stricter than its rank: it may include only text/ and itself. Qt headers may be
-included in gui/ and app/ only. server/ stands beside the program: it may include itself
-and the lower shared pieces (text, base, resources, gamedata, the password digest), never
-the GUI, the HTTP client or the password store.
+included in qt/ and app/ only. server/ stands beside the program: it may include itself
+and the headers of src/shared_with_server.txt (the files floravin_common is built from,
+read from the same list), nothing else of src/.
 
 Usage: check_layers.py [ROOT]      exit status 1 and one line per fault when a rule is broken
        check_layers.py --self-test  plants faults in a scratch tree and expects each to be found
@@ -30,18 +33,28 @@ import tempfile
 RANKS = {
     "text": 0, "resources": 0,
     "base": 1,
-    "net": 2, "log": 2, "settings": 2,
-    "login": 3, "gamedata": 3,
-    "garden": 4,
-    "automation": 5,
-    "ui": 6,
-    "gui": 7,
-    "app": 8,
+    "window": 2,
+    "net": 3, "log": 3, "settings": 3, "graphics": 3,
+    "login": 4, "gamedata": 4,
+    "garden": 5,
+    "automation": 6,
+    "handlers": 7,
+    "program": 8,
+    "qt": 9,
+    "app": 10,
 }
-QT_FOLDERS = {"gui", "app"}
+QT_FOLDERS = {"qt", "app"}
 BASE_MAY_INCLUDE = {"text", "base"}
-SERVER_MAY_INCLUDE_FOLDERS = {"server", "text", "base", "resources", "gamedata"}
-SERVER_MAY_INCLUDE_FILES = {"login/password_digest.h"}
+SHARED_LIST = "src/shared_with_server.txt"
+
+
+def shared_with_server(root):
+    """The headers of src/ that server/ may include, from the list floravin_common is built from."""
+    path = pathlib.Path(root, SHARED_LIST)
+    if not path.exists():
+        return set()
+    lines = (line.strip() for line in path.read_text(encoding="utf-8").splitlines())
+    return {line for line in lines if line and not line.startswith("#") and line.endswith(".h")}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT_HEADER = re.compile(r"^(Q[A-Za-z0-9_]*|Qt[A-Za-z0-9_]*/.*)$")
@@ -60,7 +73,7 @@ def src_fault(folder, kind, target):
     """The reason an include in src/<folder> breaks a rule, or None."""
     if kind == "<":
         if QT_HEADER.match(target) and folder not in QT_FOLDERS:
-            return "Qt header outside gui/ and app/"
+            return "Qt header outside qt/ and app/"
         return None
     top = target.split("/", 1)[0]
     if top == "server":
@@ -74,14 +87,14 @@ def src_fault(folder, kind, target):
     return None
 
 
-def server_fault(kind, target):
+def server_fault(kind, target, shared):
     if kind == "<":
         return "Qt header in the server" if QT_HEADER.match(target) else None
     top = target.split("/", 1)[0]
-    if target in SERVER_MAY_INCLUDE_FILES or top in SERVER_MAY_INCLUDE_FOLDERS:
+    if top == "server" or target in shared:
         return None
     if top in RANKS:
-        return f"the server may not include {top}/"
+        return f"the server may not include {target}: it is not in {SHARED_LIST}"
     return None
 
 
@@ -99,11 +112,12 @@ def check(root):
             reason = src_fault(folder, kind, target)
             if reason:
                 faults.append(f"{path.relative_to(root)}:{number}: {target}: {reason}")
+    shared = shared_with_server(root)
     for path in sorted(root.glob("server/**/*")):
         if path.suffix not in SOURCE_SUFFIXES:
             continue
         for number, kind, target in includes(path):
-            reason = server_fault(kind, target)
+            reason = server_fault(kind, target, shared)
             if reason:
                 faults.append(f"{path.relative_to(root)}:{number}: {target}: {reason}")
     return faults
@@ -114,18 +128,24 @@ def self_test():
         "src/base/a.h": '#include "log/activity_log.h"\n',
         "src/net/b.cpp": '#include "garden/plot.h"\n',
         "src/garden/c.cpp": "#include <QString>\n",
-        "src/ui/d.cpp": "#include <QtCore/QObject>\n",
+        "src/handlers/d.cpp": "#include <QtCore/QObject>\n",
+        "src/window/w.h": '#include "net/http_client.h"\n',
+        "src/program/p.cpp": '#include "qt/main_window.h"\n',
         "src/gamedata/e.cpp": '#include "server/world.h"\n',
         "server/f.cpp": '#include "net/http_client.h"\n',
         "server/g.cpp": '#include "login/password_store.h"\n',
+        "server/s.cpp": '#include "base/task_lanes.h"\n',
+        "server/t.cpp": '#include "gamedata/friend_list.h"\n',
         "src/extra/h.cpp": "\n",
     }
     allowed = {
         "src/base/ok.h": '#include "text/text_ops.h"\n#include <string>\n',
         "src/garden/ok.cpp": '#include "gamedata/plant_catalogue.h"\n#include "garden/x.h"\n',
-        "src/gui/ok.cpp": '#include <QWidget>\n#include "ui/main_window_layout.h"\n',
-        "src/app/ok.cpp": '#include "server/in_process_server.h"\n#include "gui/main_window.h"\n',
-        "server/ok.cpp": '#include "login/password_digest.h"\n#include "gamedata/plant_catalogue.h"\n',
+        "src/qt/ok.cpp": '#include <QWidget>\n#include "window/main_window_layout.h"\n',
+        "src/app/ok.cpp": '#include "server/in_process_server.h"\n#include "qt/main_window.h"\n',
+        "src/base/ok2.h": "\n",
+        "src/shared_with_server.txt": "# shared\nbase/clock.cpp\nbase/clock.h\nlogin/password_digest.h\n",
+        "server/ok.cpp": '#include "login/password_digest.h"\n#include "base/clock.h"\n',
     }
     with tempfile.TemporaryDirectory() as scratch:
         for name, text in {**planted, **allowed}.items():

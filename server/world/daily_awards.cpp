@@ -13,10 +13,10 @@ std::string DailyAward::Name() const {
     case Kind::kGold:
       return "金币 " + n;
     case Kind::kSeeds:
-      return LookupPlant(std::to_string(id), PlantField::kName, PlantMatch::kBySeedId) + "种子 x" +
+      return SeedName(std::to_string(id)) + "种子 x" +
              n;
     case Kind::kGoods:
-      return LookupPlant(std::to_string(id)) + " x" + n;
+      return PlantName(std::to_string(id)) + " x" + n;
     case Kind::kExperience:
       return "经验 " + n;
   }

@@ -11,10 +11,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/gui_program.h"
-#include "app/headless_program.h"
-#include "gui/web_engine_setup.h"
+#include "program/command_line.h"
+#include "qt/window_program.h"
+#include "program/headless_program.h"
+#include "qt/web_engine_setup.h"
 #include "login/password_store.h"
 #include "server/in_process_server.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "base/main_window_controls.h"
+#include "window/main_window_controls.h"
 #include "log/activity_log.h"
 #include "text/text_ops.h"
 
@@ -32,8 +32,8 @@ std::string FormatRunTime(double seconds) {
   return std::to_string(s) + " 秒";
 }
 
-ClockTicker::ClockTicker(Session& session, const std::atomic<std::int64_t>& startTick,
-                         std::function<void(Session&)> countDownGardens, PowerControl& power)
+ClockTicker::ClockTicker(RunContext& session, const std::atomic<std::int64_t>& startTick,
+                         std::function<void(RunContext&)> countDownGardens, PowerControl& power)
     : session_(session),
       startTick_(startTick),
       countDownGardens_(std::move(countDownGardens)),

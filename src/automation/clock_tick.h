@@ -9,7 +9,8 @@
 #include <string_view>
 
 #include "base/power_control.h"
-#include "base/session.h"
+#include "base/run_context.h"
+#include "window/window_state.h"
 #include "base/timer_scheduler.h"
 
 // The clock of the main window: once a second the growing times of the two garden lists count
@@ -40,8 +41,8 @@ class ClockTicker {
   // countDownGardens: the garden lists' countdown (WorkSteps::countDownGardens); empty skips it.
   // startTick: the clock's tick count at the end of the start-up (valid once 显示_启动时间
   // has its text).
-  ClockTicker(Session& session, const std::atomic<std::int64_t>& startTick,
-              std::function<void(Session&)> countDownGardens, PowerControl& power);
+  ClockTicker(RunContext& session, const std::atomic<std::int64_t>& startTick,
+              std::function<void(RunContext&)> countDownGardens, PowerControl& power);
   ClockTicker(const ClockTicker&) = delete;
   ClockTicker& operator=(const ClockTicker&) = delete;
 
@@ -60,9 +61,9 @@ class ClockTicker {
   void RunTimedOperation();
   void RequestPower(PowerAction action, std::string_view name, std::int64_t minute);
 
-  Session& session_;
+  RunContext& session_;
   const std::atomic<std::int64_t>& startTick_;
-  const std::function<void(Session&)> countDownGardens_;
+  const std::function<void(RunContext&)> countDownGardens_;
   PowerControl& power_;
   std::mutex toldMutex_;
   std::optional<std::int64_t> toldMinute_;  // the minute whose refusal is in the log

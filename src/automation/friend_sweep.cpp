@@ -7,7 +7,7 @@
 #include "automation/ripening_tracker.h"
 #include "automation/side_features.h"
 #include "automation/work_cycle.h"
-#include "base/main_window_controls.h"
+#include "window/main_window_controls.h"
 #include "gamedata/friend_list_view.h"
 #include "garden/garden_fetch.h"
 #include "garden/tracker_rows.h"
@@ -36,13 +36,13 @@ class SweepIndicator {
 
 // Whether the sweep passes the friend over: the user's own row, or (while the box is
 // ticked) a friend without gold.
-bool PassOver(const Session& session, const FriendEntry& entry,
+bool PassOver(const RunContext& session, const FriendEntry& entry,
               const std::optional<std::int64_t>& ownNumber) {
   if (ownNumber && entry.number == *ownNumber) return true;
   return session.window.Checked(kSkipNoGoldBox) && entry.gold == 0;
 }
 
-bool Skipped(const Session& session, std::int64_t number) {
+bool Skipped(const RunContext& session, std::int64_t number) {
   return session.records.skippedFriends.Read(
       [number](const SkippedFriends& skipped) { return skipped.Has(number); });
 }
@@ -57,7 +57,7 @@ std::string SweepSummaryMessage(std::int64_t rows) {
   return "扫描好友完毕,共扫描: " + std::to_string(rows) + " 个好友!";
 }
 
-void FriendSweep(Session& session) {
+void FriendSweep(RunContext& session) {
   WindowState& window = session.window;
   // Due while the login was lapsing: the tracker keeps its rows for the login to come back.
   if (session.LoginLapsed()) return;

@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/session.h"
+#include "base/run_context.h"
+#include "window/window_state.h"
 
 // The friend sweep: every friend's garden fetched in the order of the friend list, with its
 // plot and care rules, its growing plots noted in the ripening tracker; then the side
@@ -39,6 +40,6 @@ std::string SweepSummaryMessage(std::int64_t rows);
 // closing steps but with step 4. When the login has lapsed (session.LoginLapsed()) it ends
 // the same way after the friend under way; a sweep that starts while it is lapsed does
 // nothing at all (the tracker keeps its rows).
-void FriendSweep(Session& session);
+void FriendSweep(RunContext& session);
 
 }  // namespace floravin

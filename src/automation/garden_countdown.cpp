@@ -26,7 +26,7 @@ void CountDown(WindowState& window, SharedRecord<std::vector<PlotState>>& record
 
 }  // namespace
 
-void CountDownGardens(Session& session) {
+void CountDownGardens(RunContext& session) {
   CountDown(session.window, session.records.ownGarden, kOwnGardenList);
   CountDown(session.window, session.records.friendGarden, kFriendGardenList);
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/window_state.h"
+#include "window/window_state.h"
 
 // Sorting a report list by the texts of one of its columns.
 namespace floravin {

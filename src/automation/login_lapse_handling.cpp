@@ -5,7 +5,7 @@
 
 namespace floravin {
 
-LoginLapseHandling::LoginLapseHandling(Session& session, WorkCycle& workCycle,
+LoginLapseHandling::LoginLapseHandling(RunContext& session, WorkCycle& workCycle,
                                        ReloginFrontEnd* frontEnd)
     : session_(session), workCycle_(workCycle), frontEnd_(frontEnd) {}
 

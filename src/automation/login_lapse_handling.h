@@ -6,7 +6,8 @@
 #include "automation/work_cycle.h"
 #include "base/login_lapse.h"
 #include "base/relogin_front_end.h"
-#include "base/session.h"
+#include "base/run_context.h"
+#include "window/window_state.h"
 
 // What the program does when the game server says the login lapsed in the middle of a run:
 // tell the user, and either sign in again and go on where the work was, or end.
@@ -30,7 +31,7 @@ class LoginLapseHandling {
  public:
   // frontEnd null: the program cannot sign in again (headless mode by default): the box is
   // shown with session.dialogs (an OK button), the tray icon removed and the program ended.
-  LoginLapseHandling(Session& session, WorkCycle& workCycle, ReloginFrontEnd* frontEnd);
+  LoginLapseHandling(RunContext& session, WorkCycle& workCycle, ReloginFrontEnd* frontEnd);
 
   void Install(LoginLapse& lapse);
 
@@ -47,7 +48,7 @@ class LoginLapseHandling {
  private:
   void EndProgram();
 
-  Session& session_;
+  RunContext& session_;
   WorkCycle& workCycle_;
   ReloginFrontEnd* frontEnd_;
   LoginLapse* lapse_ = nullptr;

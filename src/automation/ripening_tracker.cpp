@@ -20,7 +20,7 @@ constexpr std::int64_t kLastTry = -1;
 constexpr std::int64_t kLastShown = -2;
 
 // Puts back the second a try took from the row, so that its next tick tries again.
-void GiveBackTry(Session& session, std::uint64_t rowId) {
+void GiveBackTry(RunContext& session, std::uint64_t rowId) {
   ChangeTrackerRows(session, [rowId](std::vector<TrackerRow>& rows) {
     for (TrackerRow& row : rows) {
       if (row.id == rowId) ++row.secondsLeft;
@@ -30,7 +30,7 @@ void GiveBackTry(Session& session, std::uint64_t rowId) {
 
 }  // namespace
 
-void TrackerTick(Session& session) {
+void TrackerTick(RunContext& session) {
   const bool lapsed = session.LoginLapsed();
   std::vector<TrackerRow> due;
   ChangeTrackerRows(session, [&due, lapsed](std::vector<TrackerRow>& rows) {
@@ -62,7 +62,7 @@ void TrackerTick(Session& session) {
   }
 }
 
-int SortTrackerRows(Session& session, int column, SortKind kind, bool caseSensitive,
+int SortTrackerRows(RunContext& session, int column, SortKind kind, bool caseSensitive,
                     bool ascending) {
   const auto started = std::chrono::steady_clock::now();
   int selected = -1;

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "automation/list_sort.h"
-#include "base/session.h"
+#include "base/run_context.h"
+#include "window/window_state.h"
 
 // The ripening tracker (好友_成熟计算): the friends' plots a sweep saw growing, each counted
 // down once a second to three minutes past its ripening and stolen when it gets there,
@@ -23,12 +24,12 @@ inline constexpr int kTrackerSecondsColumn = 7;
 // While the login has lapsed (session.LoginLapsed()) the rows go on counting down, but a row
 // whose try would come next keeps its seconds until the login is back, and a try that met
 // the lapsed login gets its second back: no try is spent on a dead login.
-void TrackerTick(Session& session);
+void TrackerTick(RunContext& session);
 
 // Sorts the tracker's rows by the texts of one of its columns as the list shows them
 // (SortedOrder), in one step with the view; the selected row stays selected in its new place
 // and is scrolled into view. Returns the milliseconds the sort took.
-int SortTrackerRows(Session& session, int column, SortKind kind, bool caseSensitive = true,
+int SortTrackerRows(RunContext& session, int column, SortKind kind, bool caseSensitive = true,
                     bool ascending = true);
 
 }  // namespace floravin

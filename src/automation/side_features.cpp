@@ -14,7 +14,7 @@ constexpr int kShakePlays = 3;
 constexpr int kGiftTypes = 10;
 
 // The tree's replies are read as they stand, without escaping first.
-void LogShakeReply(Session& session, const GameAnswer& answer) {
+void LogShakeReply(RunContext& session, const GameAnswer& answer) {
   if (!answer.Succeeded()) return;
   const std::string step = answer.RawField("currentstep");
   const std::string award = RemoveAll(answer.RawField("currentawardname"), "\"");
@@ -23,35 +23,35 @@ void LogShakeReply(Session& session, const GameAnswer& answer) {
 
 }  // namespace
 
-void RunSideFeatures(Session& session) {
+void RunSideFeatures(RunContext& session) {
   if (session.window.Checked(kShakeTreeBox)) ShakeTree(session);
   if (session.window.Checked(kDigTreasureBox)) DigTreasure(session);
   if (session.window.Checked(kCollectGiftsBox)) CollectGifts(session);
   if (session.window.Checked(kWaterFriendBox)) WaterFriend(session);
 }
 
-void ShakeTree(Session& session) {
+void ShakeTree(RunContext& session) {
   LogShakeReply(session, GameCall(session, "rosary0903_begin_play", kShakeFields));
   for (int play = 0; play < kShakePlays; ++play) {
     LogShakeReply(session, GameCall(session, "rosary0903_play", kShakeFields));
   }
 }
 
-void DigTreasure(Session& session) {
+void DigTreasure(RunContext& session) {
   const GameAnswer answer = GameCall(session, "rosary0903_dig_pet", "benew0908=1");
   if (!answer.Succeeded()) return;
   const std::string award = RemoveAll(answer.RawField("awardname"), "\"");
   session.log.LogActivity("自动挖宝成功,获得: " + award);
 }
 
-void CollectGifts(Session& session) {
+void CollectGifts(RunContext& session) {
   for (int type = 1; type <= kGiftTypes; ++type) {
     GameCall(session, "rosary0912_gamevip_gifts",
              "gifttype=" + std::to_string(type) + "&benew0908=1");
   }
 }
 
-void WaterFriend(Session& session) {
+void WaterFriend(RunContext& session) {
   const std::string target = session.window.Text(kWaterTargetEdit);
   const auto account = CheckedAccountNumber(target);
   if (!account) {

@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/session.h"
+#include "base/run_context.h"
+#include "window/window_state.h"
 #include "gamedata/rose_sending.h"
 
 // The game's daily extras: shaking the flower tree, digging for treasure, collecting the
@@ -22,22 +23,22 @@ inline constexpr std::string_view kWaterTargetEdit = "辅助_浇水目标";
 // The four extras that end every friend sweep, in this order, each only while its box is
 // ticked (every box is read just before its extra): ShakeTree, DigTreasure, CollectGifts,
 // WaterFriend. Blocks on the network: run it on a worker thread.
-void RunSideFeatures(Session& session);
+void RunSideFeatures(RunContext& session);
 
 // One begin and three plays of the flower tree, all sent whatever the earlier replies were;
 // each success logs "第" + step + "次摇花成功,获得: " + award.
-void ShakeTree(Session& session);
+void ShakeTree(RunContext& session);
 
 // One dig; a success logs "自动挖宝成功,获得: " + award.
-void DigTreasure(Session& session);
+void DigTreasure(RunContext& session);
 
 // Asks for the membership gifts of types 1 to 10; the replies are not looked at.
-void CollectGifts(Session& session);
+void CollectGifts(RunContext& session);
 
 // Waters the garden of the account in 辅助_浇水目标; a success logs
 // "自动为 " + target + " 浇水成功!", a refusal nothing. A box that does not hold an account
 // number (base/checked_numbers.h) sends nothing and logs
 // "自动为 " + target + " 浇水失败: 浇水目标不是有效的QQ号码!".
-void WaterFriend(Session& session);
+void WaterFriend(RunContext& session);
 
 }  // namespace floravin

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "base/main_window_controls.h"
+#include "window/main_window_controls.h"
 #include "log/activity_log.h"
 #include "text/text_ops.h"
 
@@ -41,7 +41,7 @@ bool Working(const WindowState& window) { return !window.Enabled(kStartWorkButto
 
 bool StopRequested(const WindowState& window) { return !window.Enabled(kStopWorkButton); }
 
-WorkCycle::WorkCycle(Session& session, TimerScheduler& timers, WorkSteps steps,
+WorkCycle::WorkCycle(RunContext& session, TimerScheduler& timers, WorkSteps steps,
                      RandomSource& random)
     : session_(session), timers_(timers), steps_(std::move(steps)), random_(random) {}
 
@@ -56,12 +56,12 @@ void WorkCycle::InstallTimers() {
 void WorkCycle::RegisterButtons(InputRouter& router) {
   router.On(
       kStartWorkButton, ControlEvent::Clicked,
-      [this](Session&, const ControlInput&) { StartWork(); }, InputRouter::Runs::AtOnce);
+      [this](RunContext&, const ControlInput&) { StartWork(); }, InputRouter::Runs::AtOnce);
   router.On(
       kStopWorkButton, ControlEvent::Clicked,
-      [this](Session&, const ControlInput&) { StopWork(); }, InputRouter::Runs::AtOnce);
+      [this](RunContext&, const ControlInput&) { StopWork(); }, InputRouter::Runs::AtOnce);
   router.On(kRefreshOwnButton, ControlEvent::Clicked,
-            [this](Session&, const ControlInput&) { RefreshOwnGarden(); });
+            [this](RunContext&, const ControlInput&) { RefreshOwnGarden(); });
 }
 
 void WorkCycle::StartWork() {

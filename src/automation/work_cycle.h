@@ -7,9 +7,9 @@
 
 #include "base/input_router.h"
 #include "base/random_source.h"
-#include "base/session.h"
+#include "base/run_context.h"
 #include "base/timer_scheduler.h"
-#include "base/window_state.h"
+#include "window/window_state.h"
 
 // The work cycle: 开始工作 and 停止工作 with the buttons as the work state, the timers that
 // repeat the work while it is on (friend sweep, own-garden refresh, friend-list reload), the
@@ -52,24 +52,24 @@ inline constexpr std::string_view kSweepStillRunningMessage = "上一轮扫描�
 struct WorkSteps {
   // The user's own garden (基础_个人号码, 基础_个人名称), listed without tracker rows.
   // RefreshOwnGarden's first step and the keep-alive's request; runs on Lane::Interactive.
-  std::function<void(Session&)> fetchOwnGarden;
+  std::function<void(RunContext&)> fetchOwnGarden;
   // Profile, warehouse and seed package (and the roses, when 辅助_自动送花 is ticked):
   // RefreshOwnGarden's second step.
-  std::function<void(Session&)> loadProfile;
+  std::function<void(RunContext&)> loadProfile;
   // The friend list, reloaded by 时钟_扫描列表 on Lane::Sweep (never in the middle of a sweep).
-  std::function<void(Session&)> loadFriendList;
+  std::function<void(RunContext&)> loadFriendList;
   // One whole friend sweep, on Lane::Sweep. It reads StopRequested(session.window) after each
   // fetched friend and leaves its loop when it is true (side features, sort and summary still
   // run), and session.program.Ending() between requests (then it ends at once).
-  std::function<void(Session&)> friendSweep;
+  std::function<void(RunContext&)> friendSweep;
   // One tick of the ripening tracker (count down every row, steal at 1, 0 and -1, drop the
   // rows that are done), on Lane::Tracker once a second; a tick never overlaps the last.
-  std::function<void(Session&)> trackerTick;
+  std::function<void(RunContext&)> trackerTick;
   // The first step of the clock's tick (automation/clock_tick.h): take one second off the
   // remaining time of every growing plot of both gardens, the user's own and the friend's
   // shown last (their records and 基础_我的农场 / 好友_好友农场 column 9, "N 秒" while N > 0).
   // Runs on the timer thread: in memory only, quick, never on the network.
-  std::function<void(Session&)> countDownGardens;
+  std::function<void(RunContext&)> countDownGardens;
 };
 
 // A timer interval from the text of an interval box: its whole-number value in minutes
@@ -87,7 +87,7 @@ bool StopRequested(const WindowState& window);
 // before it goes.
 class WorkCycle {
  public:
-  WorkCycle(Session& session, TimerScheduler& timers, WorkSteps steps, RandomSource& random);
+  WorkCycle(RunContext& session, TimerScheduler& timers, WorkSteps steps, RandomSource& random);
   WorkCycle(const WorkCycle&) = delete;
   WorkCycle& operator=(const WorkCycle&) = delete;
 
@@ -128,7 +128,7 @@ class WorkCycle {
   void ResumeAfterSignIn();
 
  private:
-  Session& session_;
+  RunContext& session_;
   TimerScheduler& timers_;
   const WorkSteps steps_;
   RandomSource& random_;

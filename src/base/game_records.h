@@ -245,7 +245,7 @@ std::optional<T> ElementAt(const SharedRecord<std::vector<T>>& record, int index
   });
 }
 
-// The game records of one signed-in run (Session::records). Thread-safe.
+// The game records of one signed-in run (RunContext::records). Thread-safe.
 struct GameRecords {
   SharedRecord<PlayerProfile> profile;                // gamedata/player_profile
   SharedRecord<std::vector<WarehouseGoods>> warehouse;  // gamedata/player_profile

@@ -6,7 +6,7 @@ void InputRouter::On(std::string_view control, ControlEvent event, Handler handl
   handlers_[{std::string(control), event}].push_back(Entry{std::move(handler), runs});
 }
 
-bool InputRouter::Dispatch(Session& session, const ControlInput& input) const {
+bool InputRouter::Dispatch(RunContext& session, const ControlInput& input) const {
   auto it = handlers_.find(std::pair{input.control, input.event});
   if (it == handlers_.end()) return false;
   std::vector<Handler> onTask;

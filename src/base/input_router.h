@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/session.h"
+#include "base/run_context.h"
 #include "base/control_input.h"
 
 namespace floravin {
@@ -23,7 +23,7 @@ namespace floravin {
 class InputRouter {
  public:
   enum class Runs { OnTask, AtOnce };
-  using Handler = std::function<void(Session&, const ControlInput&)>;
+  using Handler = std::function<void(RunContext&, const ControlInput&)>;
 
   // Several handlers may listen to one control and event; they run in the order added.
   void On(std::string_view control, ControlEvent event, Handler handler,
@@ -32,7 +32,7 @@ class InputRouter {
   // Runs the AtOnce handlers registered for input at once, and posts one task that runs its
   // OnTask handlers in the order added, keyed by the control's name; returns whether there
   // were any handlers.
-  bool Dispatch(Session& session, const ControlInput& input) const;
+  bool Dispatch(RunContext& session, const ControlInput& input) const;
 
  private:
   struct Entry {

@@ -6,13 +6,6 @@
 
 namespace floravin {
 
-const std::vector<std::string>& CropTableColumns() {
-  static const std::vector<std::string> columns = {
-      "编号",     "植物名称", "等级",    "买价",    "成熟(分)", "周期(分)",
-      "每季金币", "每季经验", "金币/时", "经验/时", "状态",     "推荐"};
-  return columns;
-}
-
 CropConditions CurrentCropConditions(const WindowState& window, const GameRecords& records) {
   const PlayerProfile profile = records.profile.Get();
   CropConditions conditions;

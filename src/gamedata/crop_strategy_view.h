@@ -5,27 +5,13 @@
 #include <vector>
 
 #include "base/game_records.h"
-#include "base/window_state.h"
+#include "window/main_window_controls.h"
+#include "window/window_state.h"
 #include "gamedata/crop_strategy.h"
 
 // The crop strategy page of the main window (种植策略): the table of what each shop plant
 // earns, its sort order, and the options of the automatic seed choice.
 namespace floravin {
-
-inline constexpr std::string_view kCropTable = "策略_种植策略";
-inline constexpr std::string_view kCropSortChoice = "策略_排序方式";
-inline constexpr std::string_view kCropRefreshButton = "策略_刷新表格";
-inline constexpr std::string_view kCropExportButton = "策略_导出表格";
-// Options of the automatic seed choice (stored with the other options).
-inline constexpr std::string_view kAutoCropChoiceBox = "自身_自动选种";
-inline constexpr std::string_view kCropGoalChoice = "自身_选种目标";
-// The own-garden refresh interval, in minutes: how often the own garden is visited.
-inline constexpr std::string_view kOwnVisitIntervalEdit = "时间_个人间隔";
-
-// The table's columns; the sort choice has one item per column, in the same order.
-const std::vector<std::string>& CropTableColumns();
-// The column the table is first sorted by (金币/时).
-inline constexpr int kDefaultCropSortColumn = 8;
 
 // The player's level and gold from the profile record (0 while unknown) and the visit
 // interval from the settings page.

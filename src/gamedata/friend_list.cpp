@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/checked_numbers.h"
-#include "base/main_window_controls.h"
+#include "window/main_window_controls.h"
 #include "gamedata/friend_list_view.h"
 #include "log/activity_log.h"
 #include "net/game_call.h"
@@ -100,7 +100,7 @@ int FindGroupItem(const FriendList& list, std::int64_t groupNumber) {
   return -1;
 }
 
-void LoadFriendList(Session& session) {
+void LoadFriendList(RunContext& session) {
   WindowState& window = session.window;
   window.ClearTree(kBasicFriendTree);
   window.ClearTree(kFriendTree);

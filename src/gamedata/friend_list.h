@@ -5,7 +5,8 @@
 #include <string_view>
 
 #include "base/game_records.h"
-#include "base/session.h"
+#include "base/run_context.h"
+#include "window/window_state.h"
 
 // The player's friends, sorted into the player's friend groups: fetched from the game server,
 // held in session.records.friends and shown as the two friend trees (friend_list_view.h).
@@ -37,6 +38,6 @@ int FindGroupItem(const FriendList& list, std::int64_t groupNumber);
 // the friends the last load found, shows them again and logs
 // "读取好友列表失败: 服务器没有应答!" or "读取好友列表失败: 服务器的应答无法读取!".
 // Blocks on the network: run it on a worker thread.
-void LoadFriendList(Session& session);
+void LoadFriendList(RunContext& session);
 
 }  // namespace floravin

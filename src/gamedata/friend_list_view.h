@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/game_records.h"
-#include "base/window_state.h"
+#include "window/window_state.h"
 
 // The friend list as the main window shows it: the same two-level tree in two controls, the
 // basic-data page's 基础_好友数据 and the friend page's 好友_好友列表.

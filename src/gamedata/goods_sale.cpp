@@ -10,8 +10,8 @@
 
 namespace floravin {
 
-bool SellGoods(Session& session, std::string_view plantNumber, std::string_view count) {
-  std::string line = "卖出 " + LookupPlant(plantNumber);
+bool SellGoods(RunContext& session, std::string_view plantNumber, std::string_view count) {
+  std::string line = "卖出 " + PlantName(plantNumber);
   const auto units = CheckedCount(count);
   if (!units) {
     session.log.LogActivity(line + " 失败原因: 出售数量不正确");

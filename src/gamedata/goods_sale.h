@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-#include "base/session.h"
+#include "base/run_context.h"
+#include "window/window_state.h"
 
 namespace floravin {
 
@@ -13,6 +14,6 @@ namespace floravin {
 // base/checked_numbers.h) sends nothing and logs "卖出 " + name + " 失败原因: 出售数量不正确".
 // True when the server answered with success. Blocks on the network: run it on a worker
 // thread.
-bool SellGoods(Session& session, std::string_view plantNumber, std::string_view count);
+bool SellGoods(RunContext& session, std::string_view plantNumber, std::string_view count);
 
 }  // namespace floravin

@@ -124,8 +124,32 @@ const PlantCatalogue& CarriedPlantCatalogue() {
   return catalogue;
 }
 
-std::string LookupPlant(std::string_view key, int field, int mode) {
-  return CarriedPlantCatalogue().Lookup(key, field, mode);
+std::string PlantName(std::string_view plantId) {
+  return CarriedPlantCatalogue().Lookup(plantId, PlantField::kName);
+}
+
+std::string SeedOfPlant(std::string_view plantId) {
+  return CarriedPlantCatalogue().Lookup(plantId, PlantField::kOtherId);
+}
+
+std::string PlantBuyPrice(std::string_view plantId) {
+  return CarriedPlantCatalogue().Lookup(plantId, PlantField::kBuyPrice);
+}
+
+std::string PlantSellPrice(std::string_view plantId) {
+  return CarriedPlantCatalogue().Lookup(plantId, PlantField::kSellPrice);
+}
+
+std::string PlantRipenMinutes(std::string_view plantId) {
+  return CarriedPlantCatalogue().Lookup(plantId, PlantField::kRipenMinutes);
+}
+
+std::string SeedName(std::string_view seedId) {
+  return CarriedPlantCatalogue().Lookup(seedId, PlantField::kName, PlantMatch::kBySeedId);
+}
+
+std::string PlantOfSeed(std::string_view seedId) {
+  return CarriedPlantCatalogue().Lookup(seedId, PlantField::kOtherId, PlantMatch::kBySeedId);
 }
 
 }  // namespace floravin

@@ -38,7 +38,7 @@ struct PlantRecord {
   friend bool operator==(const PlantRecord&, const PlantRecord&) = default;
 };
 
-// Field selectors of LookupPlant.
+// Field selectors of PlantCatalogue::Lookup.
 struct PlantField {
   static constexpr int kName = 0;
   // By plant number the seed number; by seed number the plant number.
@@ -48,7 +48,7 @@ struct PlantField {
   static constexpr int kRipenMinutes = 4;  // by plant number only
 };
 
-// Match modes of LookupPlant.
+// Match modes of PlantCatalogue::Lookup.
 struct PlantMatch {
   static constexpr int kByPlantId = 0;
   static constexpr int kBySeedId = 1;
@@ -95,8 +95,15 @@ PlantCatalogue LoadPlantCatalogue();
 // The catalogue of the carried table, built on first use (thread-safe) and shared read-only.
 const PlantCatalogue& CarriedPlantCatalogue();
 
-// Lookup on the carried catalogue.
-std::string LookupPlant(std::string_view key, int field = PlantField::kName,
-                        int mode = PlantMatch::kByPlantId);
+// Fields of the carried catalogue. Each gives its key back unchanged when no record matches.
+// By plant number:
+std::string PlantName(std::string_view plantId);
+std::string SeedOfPlant(std::string_view plantId);  // the plant's seed number
+std::string PlantBuyPrice(std::string_view plantId);
+std::string PlantSellPrice(std::string_view plantId);
+std::string PlantRipenMinutes(std::string_view plantId);
+// By seed number:
+std::string SeedName(std::string_view seedId);
+std::string PlantOfSeed(std::string_view seedId);  // the plant number the seed grows into
 
 }  // namespace floravin

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/game_records.h"
-#include "base/window_state.h"
+#include "window/window_state.h"
 #include "gamedata/plant_catalogue.h"
 
 namespace floravin {

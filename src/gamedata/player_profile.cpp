@@ -14,13 +14,13 @@
 namespace floravin {
 namespace {
 
-void SetWarehouse(Session& session, std::vector<WarehouseGoods> goods) {
+void SetWarehouse(RunContext& session, std::vector<WarehouseGoods> goods) {
   session.records.warehouse.Set(std::move(goods), [&session](const auto& warehouse) {
     ShowWarehouse(session.window, warehouse);
   });
 }
 
-void SetSeedPackage(Session& session, std::vector<PackageSeeds> seeds) {
+void SetSeedPackage(RunContext& session, std::vector<PackageSeeds> seeds) {
   session.records.seedPackage.Set(std::move(seeds), [&session](const auto& package) {
     ShowSeedPackage(session.window, package);
   });
@@ -32,7 +32,7 @@ bool IsBasicRose(std::int64_t plantNumber) { return plantNumber > 20 && plantNum
 
 bool IsBasicRose(std::string_view plantNumber) { return IsBasicRose(TextToInt(plantNumber)); }
 
-void LoadProfile(Session& session) {
+void LoadProfile(RunContext& session) {
   WindowState& window = session.window;
   // The lists show nothing while the answer is awaited. The records keep the last goods until
   // the answer replaces them, so whoever reads them meanwhile gets a whole warehouse.

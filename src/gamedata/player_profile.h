@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/session.h"
+#include "base/run_context.h"
+#include "window/window_state.h"
 #include "gamedata/profile_view.h"
 
 // The signed-in player's profile: number, nickname, gold, experience and charm with their
@@ -23,7 +24,7 @@ inline constexpr int kLoginLapsedExitCode = 1;
 // it reports that to session.loginLapse, which deals with it; a session without one traces
 // the answer, tells the user, removes the tray icon and ends the program.
 // Blocks on the network: run it on a worker thread.
-void LoadProfile(Session& session);
+void LoadProfile(RunContext& session);
 
 // True for the plants 21 to 36 (the free rose and the fifteen roses).
 bool IsBasicRose(std::int64_t plantNumber);

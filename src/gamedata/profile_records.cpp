@@ -59,10 +59,10 @@ WarehouseGoods MakeWarehouseGoods(std::int64_t plantId, std::int64_t count) {
   const std::string key = std::to_string(plantId);
   WarehouseGoods goods;
   goods.plantId = plantId;
-  goods.name = LookupPlant(key);
+  goods.name = PlantName(key);
   goods.count = count;
-  goods.buyPrice = TextToInt(LookupPlant(key, PlantField::kBuyPrice));
-  goods.sellPrice = TextToInt(LookupPlant(key, PlantField::kSellPrice));
+  goods.buyPrice = TextToInt(PlantBuyPrice(key));
+  goods.sellPrice = TextToInt(PlantSellPrice(key));
   goods.total = TotalPrice(goods.sellPrice, count);
   return goods;
 }
@@ -71,8 +71,8 @@ PackageSeeds MakePackageSeeds(std::int64_t seedId, std::int64_t count) {
   const std::string key = std::to_string(seedId);
   PackageSeeds seeds;
   seeds.seedId = seedId;
-  seeds.plantId = TextToInt(LookupPlant(key, PlantField::kOtherId, PlantMatch::kBySeedId));
-  seeds.name = LookupPlant(key, PlantField::kName, PlantMatch::kBySeedId);
+  seeds.plantId = TextToInt(PlantOfSeed(key));
+  seeds.name = SeedName(key);
   seeds.count = count;
   return seeds;
 }

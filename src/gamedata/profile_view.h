@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/game_records.h"
-#include "base/window_state.h"
+#include "window/window_state.h"
 
 // The profile's records as the main window shows them: the basic-data labels, the warehouse
 // list and the seed-package list.

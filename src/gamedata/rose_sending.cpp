@@ -9,7 +9,7 @@
 
 namespace floravin {
 
-void SendRoses(Session& session, std::string_view plantNumber, std::string_view count,
+void SendRoses(RunContext& session, std::string_view plantNumber, std::string_view count,
                std::string_view target) {
   const auto account = CheckedAccountNumber(target);
   if (!account) {
@@ -29,7 +29,7 @@ void SendRoses(Session& session, std::string_view plantNumber, std::string_view 
   const GameAnswer answer = GameCall(session, "rosary0903_send", fields);
   std::string line;
   if (answer.Succeeded()) {
-    line = "赠送 " + LookupPlant(plantNumber) + " 给 " + friendNumber + " ";
+    line = "赠送 " + PlantName(plantNumber) + " 给 " + friendNumber + " ";
     line.append(count);
     line += " 朵!";
   } else {

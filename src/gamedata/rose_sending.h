@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-#include "base/session.h"
+#include "base/run_context.h"
+#include "window/window_state.h"
 
 // Sending the user's roses from the warehouse to one chosen account: done for every basic
 // rose the profile load finds while 辅助_自动送花 is ticked.
@@ -16,7 +17,7 @@ inline constexpr std::string_view kRoseTargetEdit = "辅助_送花目标";
 // "赠送玫瑰给 " + target + " 失败!" otherwise. A target that is not an account number (it
 // comes from an edit box and the settings file: base/checked_numbers.h) is refused with that
 // failure line, without a request. Blocks on the network.
-void SendRoses(Session& session, std::string_view plantNumber, std::string_view count,
+void SendRoses(RunContext& session, std::string_view plantNumber, std::string_view count,
                std::string_view target);
 
 }  // namespace floravin

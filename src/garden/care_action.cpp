@@ -21,7 +21,7 @@ std::string_view CareLabel(CareAction action) {
   return "锄杂草";
 }
 
-void CarePlot(Session& session, const GardenOwner& owner, std::int64_t plotNo, CareAction action) {
+void CarePlot(RunContext& session, const GardenOwner& owner, std::int64_t plotNo, CareAction action) {
   const std::string plot = std::to_string(plotNo);
   const std::string whose = owner.name + " (" + std::to_string(owner.number) + ") 第 " + plot +
                             " 块地, " + std::string(CareLabel(action));

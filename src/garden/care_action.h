@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/session.h"
+#include "base/run_context.h"
+#include "window/window_state.h"
 #include "garden/garden_owner.h"
 
 // Seeing to a plant's needs, on the user's own plots and on friends' alike.
@@ -29,6 +30,6 @@ std::string_view CareLabel(CareAction action);
 // " 增加: " + addexperice + " 经验!"; a refusal logs "帮好友 " + name + " (" + number +
 // ") 第 " + plotNo + " 块地, " + label + " 失败!". The lines read "帮好友" on the own
 // garden too. Blocks on the network.
-void CarePlot(Session& session, const GardenOwner& owner, std::int64_t plotNo, CareAction action);
+void CarePlot(RunContext& session, const GardenOwner& owner, std::int64_t plotNo, CareAction action);
 
 }  // namespace floravin

@@ -50,7 +50,7 @@ std::optional<Ripening> RipeningOf(std::int64_t type, std::optional<std::int64_t
   if (!begin || !now) return std::nullopt;
   // A plant the table lacks ripens after as many minutes as its number.
   const std::int64_t minutes =
-      TextToInt(LookupPlant(std::to_string(type), PlantField::kRipenMinutes));
+      TextToInt(PlantRipenMinutes(std::to_string(type)));
   if (minutes > kMaxMinutes || minutes < -kMaxMinutes) return std::nullopt;
   const std::int64_t ripeAt = *begin + minutes * 60;
   return Ripening{ripeAt, ripeAt - *now};
@@ -81,7 +81,7 @@ PlotState ReadPlot(std::int64_t plotNo, std::string_view plotText,
   // The type is a plain number; one the answer put in quotes is still that number.
   const std::string type = member("soilsate");
   plot.plantType = WholeNumber(RemoveAll(type, "\""));
-  plot.plantName = plot.plantType ? LookupPlant(std::to_string(*plot.plantType)) : type;
+  plot.plantName = plot.plantType ? PlantName(std::to_string(*plot.plantType)) : type;
   plot.stageCode = member("rosestate");
   plot.stage = StageOf(plot.stageCode);
   plot.water = member("soiltype") != "0";

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/main_window_controls.h"
+#include "window/main_window_controls.h"
 #include "garden/garden_answer.h"
 #include "garden/garden_view.h"
 #include "garden/plot_rules.h"
@@ -26,7 +26,7 @@ std::string FailureLine(const GardenOwner& owner, const GameAnswer& answer) {
   return line + (reason.empty() ? "服务器的应答无法读取!" : reason);
 }
 
-void NoteGrowingPlots(Session& session, const GardenOwner& owner,
+void NoteGrowingPlots(RunContext& session, const GardenOwner& owner,
                       const std::vector<PlotState>& plots) {
   for (const PlotState& plot : plots) {
     if (auto row = TrackerRowFor(owner, plot)) AppendTrackerRow(session, std::move(*row));
@@ -35,7 +35,7 @@ void NoteGrowingPlots(Session& session, const GardenOwner& owner,
 
 }  // namespace
 
-bool FetchGarden(Session& session, const GardenOwner& owner, bool trackRipening) {
+bool FetchGarden(RunContext& session, const GardenOwner& owner, bool trackRipening) {
   WindowState& window = session.window;
   window.SetProgressValue(kCurrentProgress, 0);
   const GameAnswer answer =
@@ -71,11 +71,11 @@ bool FetchGarden(Session& session, const GardenOwner& owner, bool trackRipening)
   return true;
 }
 
-bool FetchGarden(Session& session, std::int64_t number, std::string_view name,
+bool FetchGarden(RunContext& session, std::int64_t number, std::string_view name,
                  bool trackRipening) {
   return FetchGarden(session, GardenOwnerOf(session, number, name), trackRipening);
 }
 
-bool FetchOwnGarden(Session& session) { return FetchGarden(session, OwnGardenOwner(session)); }
+bool FetchOwnGarden(RunContext& session) { return FetchGarden(session, OwnGardenOwner(session)); }
 
 }  // namespace floravin

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/session.h"
+#include "base/run_context.h"
+#include "window/window_state.h"
 #include "garden/garden_owner.h"
 
 // Fetching one garden, the user's own or a friend's: its plots become the records
@@ -21,14 +22,14 @@ namespace floravin {
 // "读取自己的花园失败: " or "读取好友 " + name + " (" + number + ") 的花园失败: " followed by
 // "服务器没有应答!", "服务器的应答无法读取!" or the server's reason. True when the garden was
 // listed. Blocks on the network: run it on a worker thread.
-bool FetchGarden(Session& session, const GardenOwner& owner, bool trackRipening = false);
+bool FetchGarden(RunContext& session, const GardenOwner& owner, bool trackRipening = false);
 
 // The same for account number and display name: the own garden exactly when number is the
 // user's own number.
-bool FetchGarden(Session& session, std::int64_t number, std::string_view name,
+bool FetchGarden(RunContext& session, std::int64_t number, std::string_view name,
                  bool trackRipening = false);
 
 // The user's own garden, with the own number and nickname.
-bool FetchOwnGarden(Session& session);
+bool FetchOwnGarden(RunContext& session);
 
 }  // namespace floravin

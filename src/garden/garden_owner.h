@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/session.h"
+#include "base/run_context.h"
+#include "window/window_state.h"
 
 // Whose garden a fetch, a rule or an action works on.
 namespace floravin {
@@ -18,10 +19,10 @@ struct GardenOwner {
 
 // The garden of number: the user's own exactly when number is the user's own number
 // (records.profile).
-GardenOwner GardenOwnerOf(const Session& session, std::int64_t number, std::string_view name);
+GardenOwner GardenOwnerOf(const RunContext& session, std::int64_t number, std::string_view name);
 
 // The user's own garden, with the own number and nickname as the profile knows them (0 and
 // an empty name before a profile load has told them).
-GardenOwner OwnGardenOwner(const Session& session);
+GardenOwner OwnGardenOwner(const RunContext& session);
 
 }  // namespace floravin

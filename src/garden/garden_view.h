@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/game_records.h"
-#include "base/window_state.h"
+#include "window/window_state.h"
 
 // The garden records as the main window shows them: the own garden (basic-data page), the
 // garden of the friend fetched last (friend page), and the ripening tracker (its own page).

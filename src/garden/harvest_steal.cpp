@@ -13,11 +13,11 @@ namespace floravin {
 namespace {
 
 std::int64_t SellPrice(const std::string& plant) {
-  return TextToInt(LookupPlant(plant, PlantField::kSellPrice));
+  return TextToInt(PlantSellPrice(plant));
 }
 
 // The crop goes into the sale request as the number it is, whatever else the answer wrote.
-void SellCrop(Session& session, const std::string& plant, const std::string& count) {
+void SellCrop(RunContext& session, const std::string& plant, const std::string& count) {
   if (session.window.Checked(kAutoSellBox)) {
     SellGoods(session, std::to_string(TextToInt(plant)), count);
   }
@@ -28,7 +28,7 @@ std::string FriendPlot(const GardenOwner& owner, std::int64_t plotNo) {
          std::to_string(plotNo) + " 块地";
 }
 
-void Steal(Session& session, const GardenOwner& owner, std::int64_t plotNo,
+void Steal(RunContext& session, const GardenOwner& owner, std::int64_t plotNo,
            const GameAnswer& answer) {
   const std::string plant = answer.Field("stealrosetype");
   const std::string count = answer.Field("stealcount");
@@ -37,12 +37,12 @@ void Steal(Session& session, const GardenOwner& owner, std::int64_t plotNo,
   AddToCounter(session.window, StatusCounter::kStealValue, value);
   AddToCounter(session.window, StatusCounter::kIncome, value);
   session.Count(RunEvent::kSteal, TextToInt(count), value);
-  session.log.LogActivity(FriendPlot(owner, plotNo) + "的 " + LookupPlant(plant) +
+  session.log.LogActivity(FriendPlot(owner, plotNo) + "的 " + PlantName(plant) +
                           " 数量: " + count);
   SellCrop(session, plant, count);
 }
 
-void Harvest(Session& session, std::int64_t plotNo, PlotKind kind, const GameAnswer& answer) {
+void Harvest(RunContext& session, std::int64_t plotNo, PlotKind kind, const GameAnswer& answer) {
   const std::string plant = answer.Field("igainrosetype");
   const std::string count = answer.Field("igainrosecount");
   const std::string charm = answer.Field("addcharm");
@@ -56,7 +56,7 @@ void Harvest(Session& session, std::int64_t plotNo, PlotKind kind, const GameAns
   AddToCounter(session.window, StatusCounter::kCharm, TextToInt(charm));
   session.Count(RunEvent::kHarvest, TextToInt(count), value);
   session.log.LogActivity("摘取自己,第 " + std::to_string(plotNo) + " 块地的 " +
-                          LookupPlant(plant) + " 数量: " + count + " 魅力: +" + charm +
+                          PlantName(plant) + " 数量: " + count + " 魅力: +" + charm +
                           " 经验: +" + experience + " 总数量: " + total);
   SellCrop(session, plant, count);
   HoePlot(session, plotNo, kind);
@@ -64,7 +64,7 @@ void Harvest(Session& session, std::int64_t plotNo, PlotKind kind, const GameAns
 
 }  // namespace
 
-bool HarvestOrSteal(Session& session, const GardenOwner& owner, std::int64_t plotNo,
+bool HarvestOrSteal(RunContext& session, const GardenOwner& owner, std::int64_t plotNo,
                     PlotKind kind) {
   const std::string plot = std::to_string(plotNo);
   const GameAnswer answer =

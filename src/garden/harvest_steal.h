@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/session.h"
+#include "base/run_context.h"
+#include "window/window_state.h"
 #include "garden/garden_owner.h"
 #include "garden/hoe_sow.h"
 
@@ -26,7 +27,7 @@ inline constexpr std::string_view kAutoSellBox = "自身_自动出售";
 //  - A refusal, of either, logs "偷取好友 " + name + " (" + number + ") 第 " + plotNo +
 //    " 块地,原因: " + the server's reason and changes nothing else.
 // A plant the plant table lacks is named and priced by its number. Blocks on the network.
-bool HarvestOrSteal(Session& session, const GardenOwner& owner, std::int64_t plotNo,
+bool HarvestOrSteal(RunContext& session, const GardenOwner& owner, std::int64_t plotNo,
                     PlotKind kind = PlotKind::kLand);
 
 }  // namespace floravin

@@ -33,7 +33,7 @@ std::int64_t ChosenWaterPlant(const WindowState& window) {
   return SelectedValue(window, kWaterPlantChoice);
 }
 
-std::int64_t PlantToSow(Session& session, PlotKind kind) {
+std::int64_t PlantToSow(RunContext& session, PlotKind kind) {
   const std::int64_t chosen = ChosenSowingPlant(session.window);
   if (kind == PlotKind::kWater || !session.window.Checked(kAutoCropChoiceBox)) return chosen;
   const CropConditions conditions = CurrentCropConditions(session.window, session.records);
@@ -44,7 +44,7 @@ std::int64_t PlantToSow(Session& session, PlotKind kind) {
                             std::to_string(conditions.gold);
   if (!best) {
     session.log.LogActivity("自动选种: " + means + " 没有可种的植物, 按播种设置播种 " +
-                            LookupPlant(std::to_string(chosen)));
+                            PlantName(std::to_string(chosen)));
     return chosen;
   }
   const bool gold = goal == CropGoal::kGold;
@@ -55,7 +55,7 @@ std::int64_t PlantToSow(Session& session, PlotKind kind) {
   return best->plantId;
 }
 
-void HoePlot(Session& session, std::int64_t plotNo, PlotKind kind) {
+void HoePlot(RunContext& session, std::int64_t plotNo, PlotKind kind) {
   const GameAnswer answer = GameCall(session, "rosary0904_hoe",
                                      "benew0908=1&soilno=" + std::to_string(plotNo));
   if (!answer.Succeeded()) {
@@ -70,7 +70,7 @@ void HoePlot(Session& session, std::int64_t plotNo, PlotKind kind) {
   }
 }
 
-void SowPlot(Session& session, std::int64_t plotNo, std::int64_t plant, bool isRetry,
+void SowPlot(RunContext& session, std::int64_t plotNo, std::int64_t plant, bool isRetry,
              PlotKind kind) {
   if (kind == PlotKind::kWater) {
     plant = ChosenWaterPlant(session.window);
@@ -80,7 +80,7 @@ void SowPlot(Session& session, std::int64_t plotNo, std::int64_t plant, bool isR
   const GameAnswer answer =
       GameCall(session, "rosary0904_soil_plant_rose",
                "benew0908=2&soilno=" + std::to_string(plotNo) + "&rosetype=" + plantText);
-  const std::string name = LookupPlant(plantText);
+  const std::string name = PlantName(plantText);
   const std::string line = OwnPlot(plotNo) + " 块地播种 " + name;
   if (answer.Succeeded()) {
     const std::string experience = answer.Field("addexperice");
@@ -91,7 +91,7 @@ void SowPlot(Session& session, std::int64_t plotNo, std::int64_t plant, bool isR
   if (session.window.Checked(kAutoBuySeedBox) && !isRetry && Contains(answer.Text(), "足") &&
       kind == PlotKind::kLand) {
     session.log.LogActivity(line + " ,种子不足,自动购买!");
-    if (BuySeed(session, LookupPlant(plantText, PlantField::kOtherId), "1", name)) {
+    if (BuySeed(session, SeedOfPlant(plantText), "1", name)) {
       SowPlot(session, plotNo, plant, true, kind);
       return;
     }

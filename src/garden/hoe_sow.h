@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/session.h"
-#include "base/window_state.h"
+#include "base/run_context.h"
+#include "window/window_state.h"
 
 // Hoeing and sowing the user's own plots (BuySeed, for the seed a sowing lacks, is in
 // seed_purchase.h).
@@ -27,14 +27,14 @@ std::int64_t ChosenWaterPlant(const WindowState& window);
 // (or experience, as 自身_选种目标 says) per hour among those the player's level and gold
 // allow, logged as "自动选种: " + name + " (" + why + ")"; when none is allowed, or the
 // option is clear, the 自身_播种设置 plant.
-std::int64_t PlantToSow(Session& session, PlotKind kind);
+std::int64_t PlantToSow(RunContext& session, PlotKind kind);
 
 // Hoes own plot plotNo. Success adds the answer's expericeadd to 获取经验 and logs
 // "为自己,第 " + plotNo + " 块地松土,增加经验: " + expericeadd; then, while 自身_自动播种 is
 // ticked, sows the plot: an ordinary plot with the plant of PlantToSow, a water plot as
 // SowPlot does. A refusal logs "为自己,第 " + plotNo + " 块地松土,失败!" and sows nothing.
 // Blocks on the network.
-void HoePlot(Session& session, std::int64_t plotNo, PlotKind kind);
+void HoePlot(RunContext& session, std::int64_t plotNo, PlotKind kind);
 
 // Sows own plot plotNo: an ordinary plot with plant, a water plot with the 自身_种水设置
 // plant (nothing at all, no request and no line, while that is 不种水生). Success adds the
@@ -46,7 +46,7 @@ void HoePlot(Session& session, std::int64_t plotNo, PlotKind kind);
 // refusal, or a purchase that failed, logs
 // "为自己,第 " + plotNo + " 块地播种 " + name + " ,失败原因: " + the sowing refusal's reason.
 // Callers pass isRetry false. Blocks on the network.
-void SowPlot(Session& session, std::int64_t plotNo, std::int64_t plant, bool isRetry,
+void SowPlot(RunContext& session, std::int64_t plotNo, std::int64_t plant, bool isRetry,
              PlotKind kind);
 
 }  // namespace floravin

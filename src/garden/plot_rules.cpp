@@ -9,14 +9,14 @@ namespace {
 
 PlotKind KindOf(const PlotState& plot) { return plot.water ? PlotKind::kWater : PlotKind::kLand; }
 
-bool Ticked(Session& session, const GardenOwner& owner, std::string_view own,
+bool Ticked(RunContext& session, const GardenOwner& owner, std::string_view own,
             std::string_view friends) {
   return session.window.Checked(owner.own ? own : friends);
 }
 
 }  // namespace
 
-void ApplyPlotRules(Session& session, const std::vector<PlotState>& plots,
+void ApplyPlotRules(RunContext& session, const std::vector<PlotState>& plots,
                     const GardenOwner& owner) {
   for (const PlotState& plot : plots) {
     if (session.program.Ending()) return;
@@ -35,7 +35,7 @@ void ApplyPlotRules(Session& session, const std::vector<PlotState>& plots,
   }
 }
 
-void ApplyCareRules(Session& session, const std::vector<PlotState>& plots,
+void ApplyCareRules(RunContext& session, const std::vector<PlotState>& plots,
                     const GardenOwner& owner) {
   struct Rule {
     bool PlotState::*need;

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "base/game_records.h"
-#include "base/session.h"
+#include "base/run_context.h"
+#include "window/window_state.h"
 #include "garden/garden_owner.h"
 
 // The two passes over a garden just listed that decide what each plot gets. Every gate is a
@@ -29,13 +30,13 @@ inline constexpr std::string_view kFriendWeedsBox = "好友_自动锄草";
 //  P2 an empty plot (plant type 51, "空地"): on the own garden while 自身_自动播种 is ticked,
 //     SowPlot with the 自身_播种设置 plant (a water plot with the 自身_种水设置 one).
 //  P3 a withered plot ("枯萎") that is not empty: on the own garden, HoePlot (no option).
-void ApplyPlotRules(Session& session, const std::vector<PlotState>& plots,
+void ApplyPlotRules(RunContext& session, const std::vector<PlotState>& plots,
                     const GardenOwner& owner);
 
 // For each plot in order: C1 pests (自身_/好友_自动杀虫), C2 shade (自身_/好友_自动阳光),
 // C3 weeds (自身_/好友_自动锄草), each a CarePlot while its option is ticked. A need whose
 // option is not ticked ends the plot: its later needs are not looked at.
-void ApplyCareRules(Session& session, const std::vector<PlotState>& plots,
+void ApplyCareRules(RunContext& session, const std::vector<PlotState>& plots,
                     const GardenOwner& owner);
 
 }  // namespace floravin

@@ -9,7 +9,7 @@
 
 namespace floravin {
 
-bool BuySeed(Session& session, std::string_view seedId, std::string_view count,
+bool BuySeed(RunContext& session, std::string_view seedId, std::string_view count,
              std::string_view plantName) {
   std::string line = "购买种子, ";
   line.append(plantName);

@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-#include "base/session.h"
+#include "base/run_context.h"
+#include "window/window_state.h"
 
 namespace floravin {
 
@@ -13,7 +14,7 @@ namespace floravin {
 // (it may have been typed: base/checked_numbers.h) sends nothing and logs
 // "... ,失败原因: 购买数量不正确". True exactly when the purchase succeeded. Blocks on the
 // network: run it on a worker thread.
-bool BuySeed(Session& session, std::string_view seedId, std::string_view count,
+bool BuySeed(RunContext& session, std::string_view seedId, std::string_view count,
              std::string_view plantName);
 
 }  // namespace floravin

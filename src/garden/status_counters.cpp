@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "base/main_window_controls.h"
+#include "window/main_window_controls.h"
 #include "text/text_ops.h"
 
 namespace floravin {

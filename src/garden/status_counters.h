@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/window_state.h"
+#include "window/window_state.h"
 
 // The running totals of the status bar 显示_状态信息: seven value parts, each beside its
 // caption, counted from 0 since the program started and never reset. Each addition is one

@@ -8,7 +8,7 @@
 namespace floravin {
 namespace {
 
-void Change(Session& session, const std::function<void(TrackerRows&)>& change) {
+void Change(RunContext& session, const std::function<void(TrackerRows&)>& change) {
   session.records.tracker.Change(change, [&session](const TrackerRows& tracker) {
     ShowTracker(session.window, tracker.rows);
   });
@@ -32,7 +32,7 @@ std::optional<TrackerRow> TrackerRowFor(const GardenOwner& owner, const PlotStat
   return row;
 }
 
-std::uint64_t AppendTrackerRow(Session& session, TrackerRow row) {
+std::uint64_t AppendTrackerRow(RunContext& session, TrackerRow row) {
   std::uint64_t id = 0;
   // A sweep appends a row for every growing plot it sees, thousands in a long one: the view
   // gets the new row alone, not the whole table again each time.
@@ -54,11 +54,11 @@ std::uint64_t AppendTrackerRow(Session& session, TrackerRow row) {
   return id;
 }
 
-void ClearTrackerRows(Session& session) {
+void ClearTrackerRows(RunContext& session) {
   Change(session, [](TrackerRows& tracker) { tracker.rows.clear(); });
 }
 
-void RemoveTrackerRows(Session& session, const std::vector<std::uint64_t>& ids) {
+void RemoveTrackerRows(RunContext& session, const std::vector<std::uint64_t>& ids) {
   Change(session, [&ids](TrackerRows& tracker) {
     std::erase_if(tracker.rows, [&ids](const TrackerRow& row) {
       return std::find(ids.begin(), ids.end(), row.id) != ids.end();
@@ -66,11 +66,11 @@ void RemoveTrackerRows(Session& session, const std::vector<std::uint64_t>& ids) 
   });
 }
 
-std::vector<TrackerRow> TrackerRowsNow(const Session& session) {
+std::vector<TrackerRow> TrackerRowsNow(const RunContext& session) {
   return session.records.tracker.Read([](const TrackerRows& tracker) { return tracker.rows; });
 }
 
-void ChangeTrackerRows(Session& session,
+void ChangeTrackerRows(RunContext& session,
                        const std::function<void(std::vector<TrackerRow>&)>& change) {
   Change(session, [&change](TrackerRows& tracker) { change(tracker.rows); });
 }

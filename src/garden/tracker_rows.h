@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "base/game_records.h"
-#include "base/session.h"
+#include "base/run_context.h"
+#include "window/window_state.h"
 #include "garden/garden_owner.h"
 
 // The ripening tracker's store: session.records.tracker and its view 好友_成熟计算, changed
@@ -36,20 +37,20 @@ std::optional<TrackerRow> TrackerRowFor(const GardenOwner& owner, const PlotStat
 
 // Appends a row: its id is new, its serial the last row's serial + 1 (1 in an empty list);
 // whatever id and serial the row held are replaced. Returns the id.
-std::uint64_t AppendTrackerRow(Session& session, TrackerRow row);
+std::uint64_t AppendTrackerRow(RunContext& session, TrackerRow row);
 
 // Removes every row (the start of a sweep).
-void ClearTrackerRows(Session& session);
+void ClearTrackerRows(RunContext& session);
 
 // Removes the rows with these ids; ids no row has any more are passed over.
-void RemoveTrackerRows(Session& session, const std::vector<std::uint64_t>& ids);
+void RemoveTrackerRows(RunContext& session, const std::vector<std::uint64_t>& ids);
 
 // A copy of the rows as they stand.
-std::vector<TrackerRow> TrackerRowsNow(const Session& session);
+std::vector<TrackerRow> TrackerRowsNow(const RunContext& session);
 
 // Any other change (counting down, sorting), in one step with the view: change gets the rows
 // with the store held, so it must not wait for the network or the GUI thread and must not
 // touch the store itself. Ids and serials are the caller's to keep.
-void ChangeTrackerRows(Session& session, const std::function<void(std::vector<TrackerRow>&)>& change);
+void ChangeTrackerRows(RunContext& session, const std::function<void(std::vector<TrackerRow>&)>& change);
 
 }  // namespace floravin

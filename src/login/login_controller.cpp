@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/checked_numbers.h"
-#include "login/login_window_layout.h"
+#include "window/login_window_layout.h"
 #include "net/http_client.h"
 #include "settings/window_settings.h"
 #include "text/utf8.h"

@@ -12,7 +12,7 @@
 #include "login/password_store.h"
 #include "settings/settings_file.h"
 #include "base/control_input.h"
-#include "base/window_state.h"
+#include "window/window_state.h"
 
 namespace floravin {
 

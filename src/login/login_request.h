@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/user_dialogs.h"
-#include "base/window_state.h"
+#include "window/window_state.h"
 
 // The login request to the web-login server: the form, the reading of its answer, and the
 // request itself with the warnings it shows.

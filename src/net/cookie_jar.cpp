@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "net/curl_session.h"
+#include "net/curl_share.h"
 #include "text/text_ops.h"
 
 namespace floravin {
@@ -122,7 +122,7 @@ std::string CookieLine(const Cookie& cookie) {
 
 std::vector<Cookie> CookiesForHost(const std::string& host) {
   std::vector<Cookie> cookies;
-  curl_session::Lease lease;
+  curl_share::Lease lease;
   if (!lease.handle()) return cookies;
   curl_slist* list = nullptr;
   if (curl_easy_getinfo(lease.handle(), CURLINFO_COOKIELIST, &list) != CURLE_OK) return cookies;
@@ -145,7 +145,7 @@ bool StoreSetCookie(const std::string& host, const std::string& setCookieText) {
   // Given as a cookie-list line, the cookie has exactly the identity (domain, host-only or
   // not, path, name) that libcurl gives the same cookie taken from an answer, so storing it
   // again replaces that one instead of adding a twin.
-  curl_session::Lease lease;
+  curl_share::Lease lease;
   return lease.handle() && curl_easy_setopt(lease.handle(), CURLOPT_COOKIELIST,
                                             CookieLine(*cookie).c_str()) == CURLE_OK;
 }
@@ -156,7 +156,7 @@ void StoreCookieHeader(const std::string& host, const std::string& cookieHeader)
 }
 
 void ClearCookies() {
-  curl_session::Lease lease;
+  curl_share::Lease lease;
   if (lease.handle()) curl_easy_setopt(lease.handle(), CURLOPT_COOKIELIST, "ALL");
 }
 

@@ -26,7 +26,7 @@ GameAnswer GameCall(const ServiceAddresses& services, std::string_view cgi,
       ResponseText(HttpRequest(GameCallUrl(services, cgi), "POST", {}, {}, GameCallBody(fields))));
 }
 
-GameAnswer GameCall(Session& session, std::string_view cgi, std::string_view fields) {
+GameAnswer GameCall(RunContext& session, std::string_view cgi, std::string_view fields) {
   GameAnswer answer = GameCall(session.addresses, cgi, fields);
   if (SaysLoginLapsed(answer)) ReportLoginLapse(session, cgi, answer.Text());
   return answer;

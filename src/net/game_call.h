@@ -4,7 +4,8 @@
 #include <string_view>
 
 #include "base/service_addresses.h"
-#include "base/session.h"
+#include "base/run_context.h"
+#include "window/window_state.h"
 #include "net/game_answer.h"
 
 // One call to the game server: a form POST under /cgi-bin/ whose body always begins with
@@ -30,6 +31,6 @@ GameAnswer GameCall(const ServiceAddresses& services, std::string_view cgi,
 // The same call for the game work of a session, to session.addresses; an answer that says
 // the login lapsed is reported to the session (ReportLoginLapse, net/login_lapse_report.h)
 // and then handed back like any other refusal.
-GameAnswer GameCall(Session& session, std::string_view cgi, std::string_view fields);
+GameAnswer GameCall(RunContext& session, std::string_view cgi, std::string_view fields);
 
 }  // namespace floravin

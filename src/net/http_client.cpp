@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "net/cookie_jar.h"
-#include "net/curl_session.h"
+#include "net/curl_share.h"
 #include "net/request_headers.h"
 #include "text/text_ops.h"
 
@@ -110,7 +110,7 @@ std::string HttpRequest(const std::string& url, const std::string& method, const
       HeaderListFor(RequestHeaderBlock(url, extraHeaders), post && body.empty());
   if (!headers) return {};
 
-  curl_session::Lease lease;
+  curl_share::Lease lease;
   CURL* const handle = lease.handle();
   if (!handle) return {};
   Exchange exchange;

@@ -11,7 +11,7 @@ bool SaysLoginLapsed(const GameAnswer& answer) {
          Contains(answer.FailureReason(), kNotSignedInText);
 }
 
-bool ReportLoginLapse(Session& session, std::string_view what, const std::string& answerText) {
+bool ReportLoginLapse(RunContext& session, std::string_view what, const std::string& answerText) {
   if (!session.loginLapse) return false;
   const std::string topic = std::string(what) + " answer: the login has lapsed";
   if (session.loginLapse->Report(std::string(what), answerText)) Trace(topic, answerText);

@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/session.h"
+#include "base/run_context.h"
+#include "window/window_state.h"
 #include "net/game_answer.h"
 
 // How game work tells the session that the game server said the login lapsed.
@@ -19,6 +20,6 @@ bool SaysLoginLapsed(const GameAnswer& answer);
 // Reports the lapse to session.loginLapse (what: the call, for the trace, e.g. "garden");
 // the first report of a lapse also writes the answer to the diagnostic trace. False when the
 // session has nowhere to report it (no LoginLapse).
-bool ReportLoginLapse(Session& session, std::string_view what, const std::string& answerText);
+bool ReportLoginLapse(RunContext& session, std::string_view what, const std::string& answerText);
 
 }  // namespace floravin

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "settings/settings_file.h"
-#include "base/window_state.h"
+#include "window/window_state.h"
 
 // The options of the main window's settings page, stored in the settings file one key per
 // control under the control's name, in the section 软件设置.

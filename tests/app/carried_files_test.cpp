@@ -1,20 +1,20 @@
-#include "app/carried_files.h"
+#include "program/carried_files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 
-#include "app/banners.h"
+#include "program/banners.h"
 #include "support/scripted_dialogs.h"
 #include "base/task_lanes.h"
 #include "login/login_controller.h"
-#include "login/login_window_layout.h"
+#include "window/login_window_layout.h"
 #include "resources/carried_data.h"
 #include "support/local_server.h"
 #include "support/temp_folder.h"
-#include "base/control_layout.h"
-#include "ui/main_window_layout.h"
+#include "window/control_layout.h"
+#include "window/main_window_layout.h"
 
 namespace floravin {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/desktop_notification.h"
+#include "program/desktop_notification.h"
 
 #include <gtest/gtest.h>
 #include <systemd/sd-bus.h>

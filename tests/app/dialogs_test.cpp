@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/headless_dialogs.h"
+#include "program/headless_dialogs.h"
 #include "support/scripted_dialogs.h"
 
 namespace floravin {

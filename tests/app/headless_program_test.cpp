@@ -1,4 +1,4 @@
-#include "app/headless_program.h"
+#include "program/headless_program.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "automation/clock_tick.h"
 #include "automation/work_cycle.h"
-#include "base/main_window_controls.h"
+#include "window/main_window_controls.h"
 #include "login/password_store.h"
 #include "server/in_process_server.h"
 #include "support/garden_world.h"
@@ -219,7 +219,7 @@ TEST_F(HeadlessTest, WorkStartsAfterTheStartUpUnlessIdle) {
     bool started = false, working = false;
     std::int64_t sweepInterval = -1;
     const auto run = RunHeadlessWith(Args(args), {}, nullptr, nullptr, [&](HeadlessEnvironment& env) {
-      env.started = [&](SessionHost& host) {
+      env.started = [&](RunHost& host) {
         started = true;
         working = Working(host.window());
         sweepInterval = host.timers().Interval(kFriendSweepTimer);
@@ -261,7 +261,7 @@ TEST_F(HeadlessTest, ALapsedLoginEndsTheRunOrWithReloginAsksForANewCode) {
     const auto run = RunHeadlessWith(Args(args), c.input, &stop, nullptr, [&](HeadlessEnvironment& env) {
       env.inputIsTerminal = true;
       // Watches until the run signed in again or is ending, then ends it.
-      env.started = [&](SessionHost& host) {
+      env.started = [&](RunHost& host) {
         for (int i = 0; i < 3000; ++i) {
           log = host.log().Text();
           if (Contains(log, "重新登陆成功, 继续工作") || host.session().program.Ending()) break;
@@ -292,7 +292,7 @@ TEST_F(HeadlessTest, ATimedCloseEndsTheRunWithTheSettingsWritten) {
             "60"}),
       {}, nullptr, nullptr, [&](HeadlessEnvironment& env) {
         env.clock = &clock;
-        env.started = [&](SessionHost& host) {
+        env.started = [&](RunHost& host) {
           WindowState& window = host.window();
           window.SetChecked(kTimedOperationBox, true);
           window.SetIndex(kTimedOperationChoice, 3);  // 关闭软件
@@ -325,7 +325,7 @@ TEST_F(HeadlessTest, RunForEndsWithinTheGraceWhileATaskWaitsOnTheServer) {
       Args({"--number", "10001", "--password", "rose", "--code", "ABCD", "--idle", "--run-for",
             "0"}),
       {}, nullptr, nullptr, [&](HeadlessEnvironment& env) {
-        env.started = [&](SessionHost& host) {
+        env.started = [&](RunHost& host) {
           server_.knobs().Delay(3000ms, kProfilePath);
           host.Dispatch({std::string(kRefreshOwnButton), ControlEvent::Clicked});
           for (int i = 0; i < 1000 && server_.requests().CountTo(kProfilePath) < 2; ++i) {
@@ -360,7 +360,7 @@ TEST_F(HeadlessTest, RunForEndsASweepAfterTheFriendBeingFetched) {
   const auto run = RunHeadlessWith(
       Args({"--number", "10001", "--password", "rose", "--code", "ABCD", "--run-for", "0"}), {},
       nullptr, nullptr, [&](HeadlessEnvironment& env) {
-        env.started = [&](SessionHost&) {
+        env.started = [&](RunHost&) {
           for (int i = 0; i < 500 && server_.requests().CountTo(kFriendGardenPath) == 0; ++i) {
             std::this_thread::sleep_for(10ms);
           }
@@ -387,7 +387,7 @@ TEST_F(HeadlessTest, TheStatusBarTotalsAreTheLastLogLine) {
   const auto run = RunHeadlessWith(
       Args({"--number", "10001", "--password", "rose", "--code", "ABCD", "--run-for", "0"}), {},
       nullptr, nullptr, [&](HeadlessEnvironment& env) {
-        env.started = [&](SessionHost&) {
+        env.started = [&](RunHost&) {
           for (int i = 0; i < 500 && server_.requests().CountTo(kStealPath) == 0; ++i) {
             std::this_thread::sleep_for(10ms);
           }
@@ -447,7 +447,7 @@ TEST_F(HeadlessTest, FriendsSkippedInTheSettingsFileArePassedOver) {
   const auto run = RunHeadlessWith(
       Args({"--number", "10001", "--password", "rose", "--code", "ABCD", "--run-for", "0"}), {},
       nullptr, nullptr, [&](HeadlessEnvironment& env) {
-        env.started = [&](SessionHost& host) {
+        env.started = [&](RunHost& host) {
           for (int i = 0; i < 500 && host.log().Text().find("扫描好友完毕") == std::string::npos;
                ++i) {
             std::this_thread::sleep_for(10ms);

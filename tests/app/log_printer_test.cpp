@@ -1,4 +1,4 @@
-#include "app/log_printer.h"
+#include "program/log_printer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/logind_power.h"
+#include "program/logind_power.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

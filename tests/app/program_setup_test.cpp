@@ -1,4 +1,4 @@
-#include "app/program_setup.h"
+#include "program/program_setup.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/control_layout.h"
-#include "base/main_window_controls.h"
+#include "window/control_layout.h"
+#include "window/main_window_controls.h"
 #include "log/activity_log.h"
 #include "settings/settings_file.h"
 #include "support/gate.h"
@@ -16,7 +16,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "text/text_ops.h"
-#include "ui/main_window_layout.h"
+#include "window/main_window_layout.h"
 
 namespace floravin {
 namespace {
@@ -98,13 +98,13 @@ class ClockTickTest : public ::testing::Test {
   TaskLanes lanes_;
   testing::TempFolder folder_;
   SettingsFile settings_{folder_.Path()};
-  Session session_{clock_,   log_,   window_,   records_,
+  RunContext session_{clock_,   log_,   window_,   records_,
                    dialogs_, program_, lanes_, settings_,
                    ServiceAddresses::AllAt("http://127.0.0.1:9")};
   RecordingPower power_;
   std::atomic<std::int64_t> startTick_{0};
   std::atomic<int> countdowns_{0};
-  ClockTicker ticker_{session_, startTick_, [this](Session&) { ++countdowns_; }, power_};
+  ClockTicker ticker_{session_, startTick_, [this](RunContext&) { ++countdowns_; }, power_};
 };
 
 TEST_F(ClockTickTest, TheRunTimeCountsFromTheEndOfTheStartUp) {

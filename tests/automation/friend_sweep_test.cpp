@@ -11,7 +11,7 @@
 #include "automation/ripening_tracker.h"
 #include "automation/side_features.h"
 #include "automation/work_cycle.h"
-#include "base/main_window_controls.h"
+#include "window/main_window_controls.h"
 #include "base/random_source.h"
 #include "base/timer_scheduler.h"
 #include "garden/garden_fetch.h"

@@ -16,7 +16,7 @@
 #include "automation/side_features.h"
 #include "automation/work_cycle.h"
 #include "base/login_lapse.h"
-#include "base/main_window_controls.h"
+#include "window/main_window_controls.h"
 #include "base/random_source.h"
 #include "base/timer_scheduler.h"
 #include "gamedata/friend_list.h"
@@ -109,7 +109,7 @@ class LoginLapseTest : public test::GameSessionTest {
     window_.SetText(kListIntervalEdit, "0");
 
     WorkSteps steps;
-    steps.fetchOwnGarden = [](Session& session) { FetchOwnGarden(session); };
+    steps.fetchOwnGarden = [](RunContext& session) { FetchOwnGarden(session); };
     steps.loadProfile = LoadProfile;
     steps.loadFriendList = LoadFriendList;
     steps.friendSweep = FriendSweep;

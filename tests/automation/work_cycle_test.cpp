@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/main_window_controls.h"
+#include "window/main_window_controls.h"
 #include "gamedata/player_profile.h"
 #include "support/game_session.h"
 #include "support/gate.h"
@@ -47,8 +47,8 @@ class ListedRandom final : public RandomSource {
 // What the game work did, in order, from any thread.
 class Journal {
  public:
-  std::function<void(Session&)> Step(std::string name) {
-    return [this, name](Session&) { Note(name); };
+  std::function<void(RunContext&)> Step(std::string name) {
+    return [this, name](RunContext&) { Note(name); };
   }
   void Note(const std::string& what) {
     std::lock_guard lock(mutex_);
@@ -88,8 +88,8 @@ class WorkCycleTest : public test::GameSessionTest {
     return steps;
   }
   // A step that notes itself and then waits at a gate (open by the end of the test).
-  std::function<void(Session&)> GatedStep(std::string name, testing::Gate& gate) {
-    return [this, name, &gate](Session&) {
+  std::function<void(RunContext&)> GatedStep(std::string name, testing::Gate& gate) {
+    return [this, name, &gate](RunContext&) {
       journal_.Note(name);
       gate.Pass();
     };
@@ -249,7 +249,7 @@ TEST_F(WorkCycleTest, ASweepDueWhileTheLastOneStillRunsIsSkippedWithALogLine) {
   testing::Gate firstSweep;
   WorkSteps steps;
   std::atomic<int> sweeps{0};
-  steps.friendSweep = [&](Session&) {
+  steps.friendSweep = [&](RunContext&) {
     if (++sweeps == 1) firstSweep.Pass();
   };
   WorkCycle& cycle = Cycle(std::move(steps));
@@ -359,11 +359,11 @@ class BusyRecorder {
 TEST_F(WorkCycleTest, RefreshOwnGardenFetchesTheGardenThenTheProfileBehindTheBusyPanel) {
   window_.SetChecked("辅助_自动送花", false);
   WorkSteps steps;
-  steps.fetchOwnGarden = [this](Session& session) {
+  steps.fetchOwnGarden = [this](RunContext& session) {
     journal_.Note("garden, window " +
                   std::string(session.window.Enabled(WindowState::kWindow) ? "enabled" : "disabled"));
   };
-  steps.loadProfile = [this](Session& session) {
+  steps.loadProfile = [this](RunContext& session) {
     journal_.Note("profile");
     LoadProfile(session);
   };
@@ -381,7 +381,7 @@ TEST_F(WorkCycleTest, RefreshOwnGardenFetchesTheGardenThenTheProfileBehindTheBus
 
 TEST_F(WorkCycleTest, AFailedRefreshStepStillGivesTheWindowBack) {
   WorkSteps steps;
-  steps.fetchOwnGarden = [](Session&) { throw std::runtime_error("没有回答"); };
+  steps.fetchOwnGarden = [](RunContext&) { throw std::runtime_error("没有回答"); };
   WorkCycle& cycle = Cycle(std::move(steps));
   EXPECT_THROW(cycle.RefreshOwnGarden(), std::runtime_error);
   EXPECT_TRUE(window_.Enabled(WindowState::kWindow));
@@ -431,7 +431,7 @@ TEST_F(WorkCycleTest, TheTrackerTicksEverySecondOnItsLaneAndNeverOverlaps) {
   testing::Gate slowTick;
   std::atomic<int> ticks{0};
   WorkSteps steps;
-  steps.trackerTick = [&](Session&) {
+  steps.trackerTick = [&](RunContext&) {
     if (++ticks == 2) slowTick.Pass();
   };
   Cycle(std::move(steps));

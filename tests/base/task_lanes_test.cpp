@@ -256,7 +256,7 @@ class InputRouterTest : public ::testing::Test {
   NoProgram program_;
   TaskLanes lanes_;
   SettingsFile settings_{folder_.Path()};
-  Session session_{SystemClock::Instance(), log_,   window_,   records_, dialogs_,
+  RunContext session_{SystemClock::Instance(), log_,   window_,   records_, dialogs_,
                    program_,                lanes_, settings_, {}};
 };
 
@@ -264,10 +264,10 @@ TEST_F(InputRouterTest, RunsQuickHandlersAtOnceAndOthersOnTheInteractiveLane) {
   InputRouter router;
   const auto caller = std::this_thread::get_id();
   std::thread::id quickThread, slowThread;
-  router.On("a", ControlEvent::Clicked, [&](Session&, const ControlInput&) {
+  router.On("a", ControlEvent::Clicked, [&](RunContext&, const ControlInput&) {
     quickThread = std::this_thread::get_id();
   }, InputRouter::Runs::AtOnce);
-  router.On("a", ControlEvent::Clicked, [&](Session& s, const ControlInput& in) {
+  router.On("a", ControlEvent::Clicked, [&](RunContext& s, const ControlInput& in) {
     slowThread = std::this_thread::get_id();
     EXPECT_TRUE(s.lanes.Running(Lane::Interactive, "a"));
     s.log.LogActivity(in.control);
@@ -285,15 +285,15 @@ TEST_F(InputRouterTest, ASecondInputOnAControlWhoseWorkIsNotDoneIsRefused) {
   Gate gate;
   std::atomic<int> first = 0, second = 0, other = 0;
   // Two handlers of one control run as one task, in order.
-  router.On("sell", ControlEvent::Clicked, [&](Session&, const ControlInput&) {
+  router.On("sell", ControlEvent::Clicked, [&](RunContext&, const ControlInput&) {
     ++first;
     gate.Pass();
   });
-  router.On("sell", ControlEvent::Clicked, [&](Session&, const ControlInput&) {
+  router.On("sell", ControlEvent::Clicked, [&](RunContext&, const ControlInput&) {
     EXPECT_EQ(first, 1);
     ++second;
   });
-  router.On("buy", ControlEvent::Clicked, [&](Session&, const ControlInput&) { ++other; });
+  router.On("buy", ControlEvent::Clicked, [&](RunContext&, const ControlInput&) { ++other; });
 
   EXPECT_TRUE(router.Dispatch(session_, {"sell", ControlEvent::Clicked}));
   EXPECT_TRUE(router.Dispatch(session_, {"sell", ControlEvent::Clicked}));  // queued: refused

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/window_state.h"
+#include "window/window_state.h"
 #include "gamedata/crop_strategy_view.h"
 #include "gamedata/plant_catalogue.h"
 #include "gamedata/plant_shop_list.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/main_window_controls.h"
+#include "window/main_window_controls.h"
 #include "gamedata/friend_list_view.h"
 #include "support/game_session.h"
 #include "support/garden_world.h"

@@ -150,9 +150,23 @@ TEST(PlantCatalogue, Lookups) {
   for (const auto& c : cases) {
     EXPECT_EQ(catalogue.Lookup(c.key, c.field, c.mode), c.expected)
         << "key \"" << c.key << "\" field " << c.field << " mode " << c.mode;
-    EXPECT_EQ(LookupPlant(c.key, c.field, c.mode), c.expected);
   }
-  EXPECT_EQ(LookupPlant("217"), "蒲公英");
+}
+
+TEST(PlantCatalogue, CarriedTableFieldsByName) {
+  struct Case {
+    std::string (*field)(std::string_view);
+    const char* key;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {PlantName, "217", "蒲公英"},        {PlantName, "99999", "99999"},
+      {SeedOfPlant, "216", "116"},         {PlantBuyPrice, "216", "36"},
+      {PlantSellPrice, "216", "6"},        {PlantRipenMinutes, "700", "4080"},
+      {SeedName, "139", "千屈菜"},         {SeedName, "99999", "99999"},
+      {PlantOfSeed, "139", "700"},         {PlantOfSeed, "99999", "99999"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.field(c.key), c.expected) << c.key;
 }
 
 TEST(PlantCatalogue, ToleratesMalformedText) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/game_records.h"
-#include "base/window_state.h"
+#include "window/window_state.h"
 #include "server/http/request_record.h"
 #include "text/text_ops.h"
 

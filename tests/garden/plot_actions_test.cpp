@@ -1,7 +1,7 @@
 // Harvest, steal, hoe, sow and care against the local game server's gardens.
 #include <gtest/gtest.h>
 
-#include "base/main_window_controls.h"
+#include "window/main_window_controls.h"
 #include "garden/care_action.h"
 #include "garden/garden_test_helpers.h"
 #include "garden/harvest_steal.h"

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "support/scripted_dialogs.h"
-#include "login/login_window_layout.h"
+#include "window/login_window_layout.h"
 #include "net/cookie_jar.h"
 #include "settings/window_settings.h"
 #include "support/local_server.h"
 #include "support/temp_folder.h"
-#include "base/control_layout.h"
+#include "window/control_layout.h"
 
 namespace floravin {
 namespace {

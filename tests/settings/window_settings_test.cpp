@@ -6,7 +6,7 @@
 
 #include "support/temp_folder.h"
 #include "text/gbk.h"
-#include "ui/main_window_layout.h"
+#include "window/main_window_layout.h"
 
 namespace floravin {
 namespace {
@@ -168,7 +168,7 @@ TEST_F(WindowSettingsTest, WaterPlantIsStoredByIndex) {
 }
 
 // Each keystroke is stored and read back at once; with the disk keeping up, the file holds
-// each text in turn. (Keystrokes faster than the disk go into one write: SessionHost tests.)
+// each text in turn. (Keystrokes faster than the disk go into one write: RunHost tests.)
 TEST_F(WindowSettingsTest, EveryKeystrokeWritesTheKey) {
   window.SetText("时间_个人间隔", "");
   window.SetText("时间_个人间隔", "1");

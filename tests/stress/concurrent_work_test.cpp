@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "automation/work_cycle.h"
-#include "base/main_window_controls.h"
+#include "window/main_window_controls.h"
 #include "base/random_source.h"
 #include "base/timer_scheduler.h"
 #include "gamedata/friend_list.h"
@@ -60,7 +60,7 @@ class FixedRandom final : public RandomSource {
 struct Stream {
   const char* name;
   Lane lane;
-  std::function<void(Session&)> work;
+  std::function<void(RunContext&)> work;
 };
 
 class ConcurrentWorkTest : public test::GameSessionTest {
@@ -113,10 +113,10 @@ TEST_F(ConcurrentWorkTest, TrackerSweepButtonsTimersSettingsAndLogAllAtOnce) {
     return kFriends[static_cast<std::size_t>(turn_++) % std::size(kFriends)];
   };
   // The friend sweep joins these as one more line when it exists:
-  //   {"friend sweep", Lane::Sweep, [](Session& s) { FriendSweep(s); }},
+  //   {"friend sweep", Lane::Sweep, [](RunContext& s) { FriendSweep(s); }},
   const std::vector<Stream> streams = {
       {"tracker steal", Lane::Tracker,
-       [&](Session& s) {
+       [&](RunContext& s) {
          const std::int64_t number = nextFriend();
          const int plot = 1 + 2 * (turn_ % (kPlots / 2 - 1));
          TrackerRow row;
@@ -133,26 +133,26 @@ TEST_F(ConcurrentWorkTest, TrackerSweepButtonsTimersSettingsAndLogAllAtOnce) {
          RemoveTrackerRows(s, {id});
        }},
       {"garden fetch", Lane::Sweep,
-       [&](Session& s) { FetchGarden(s, Friend(nextFriend()), /*trackRipening=*/true); }},
-      {"sell", Lane::Interactive, [](Session& s) { SellGoods(s, "216", "1"); }},
-      {"buy", Lane::Interactive, [](Session& s) { BuySeed(s, "116", "1", "牵牛花"); }},
+       [&](RunContext& s) { FetchGarden(s, Friend(nextFriend()), /*trackRipening=*/true); }},
+      {"sell", Lane::Interactive, [](RunContext& s) { SellGoods(s, "216", "1"); }},
+      {"buy", Lane::Interactive, [](RunContext& s) { BuySeed(s, "116", "1", "牵牛花"); }},
       {"refresh", Lane::Interactive,
-       [](Session& s) {
+       [](RunContext& s) {
          FetchOwnGarden(s);
          LoadProfile(s);
        }},
   };
 
   WorkSteps steps;
-  steps.fetchOwnGarden = [](Session& s) { FetchOwnGarden(s); };
-  steps.loadProfile = [](Session& s) { LoadProfile(s); };
-  steps.loadFriendList = [](Session& s) { LoadFriendList(s); };
-  steps.trackerTick = [](Session& s) {
+  steps.fetchOwnGarden = [](RunContext& s) { FetchOwnGarden(s); };
+  steps.loadProfile = [](RunContext& s) { LoadProfile(s); };
+  steps.loadFriendList = [](RunContext& s) { LoadFriendList(s); };
+  steps.trackerTick = [](RunContext& s) {
     ChangeTrackerRows(s, [](std::vector<TrackerRow>& rows) {
       for (TrackerRow& r : rows) r.secondsLeft -= 1;
     });
   };
-  steps.countDownGardens = [](Session& s) { (void)s.records.ownGarden.Get(); };
+  steps.countDownGardens = [](RunContext& s) { (void)s.records.ownGarden.Get(); };
   WorkCycle cycle(session_, timers_, steps, random_);
   cycle.InstallTimers();
   timers_.Start();

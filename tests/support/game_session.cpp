@@ -3,8 +3,8 @@
 #include "net/cookie_jar.h"
 #include "net/http_client.h"
 #include "text/text_ops.h"
-#include "base/control_layout.h"
-#include "ui/main_window_layout.h"
+#include "window/control_layout.h"
+#include "window/main_window_layout.h"
 
 namespace floravin::test {
 

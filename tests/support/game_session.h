@@ -10,13 +10,13 @@
 #include "base/game_records.h"
 #include "base/program_control.h"
 #include "support/scripted_dialogs.h"
-#include "base/session.h"
+#include "base/run_context.h"
 #include "base/task_lanes.h"
 #include "log/activity_log.h"
 #include "settings/settings_file.h"
 #include "support/local_server.h"
 #include "support/temp_folder.h"
-#include "base/window_state.h"
+#include "window/window_state.h"
 
 // A signed-in game session against a live local game server, for tests of game work:
 // the main window's state as first built, empty game records, a log on a fixed clock,
@@ -66,7 +66,7 @@ class GameSessionTest : public ::testing::Test {
   // A failed task is one line in the log, as in the program.
   TaskLanes lanes_{[this](const TaskFailure& f) { log_.LogActivity(TaskFailureMessage(f)); }};
   SettingsFile settings_{folder_.Path()};
-  Session session_;
+  RunContext session_;
 };
 
 }  // namespace floravin::test

@@ -1,0 +1,146 @@
+#include "qt/qt_user_dialogs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <future>
+#include <memory>
+
+namespace floravin {
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+QMessageBox::Icon ToQt(BoxIcon icon) {
+  switch (icon) {
+    case BoxIcon::Information:
+      return QMessageBox::Information;
+    case BoxIcon::Warning:
+      return QMessageBox::Warning;
+    case BoxIcon::Question:
+      return QMessageBox::Question;
+    case BoxIcon::None:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+QtUserDialogs::QtUserDialogs(QWidget* parentWindow) : parentWindow_(parentWindow) {}
+
+void QtUserDialogs::SetParentWindow(QWidget* window) { parentWindow_ = window; }
+
+// From another thread the box is queued to the GUI thread and the caller waits until it is
+// done, on a promise rather than Qt's blocking connection (whose hand-over the race
+// detector cannot follow). The promise is kept when the queued task has run, or when it is
+// dropped unrun (this object gone), so the caller is never left waiting; the thread that
+// lets the task go keeps it, so the caller may return at once.
+template <typename Fn>
+void QtUserDialogs::OnGuiThread(Fn&& fn) {
+  if (QThread::currentThread() == thread()) {
+    fn();
+    return;
+  }
+  struct Handover {
+    std::promise<void> done;
+    ~Handover() { done.set_value(); }
+  };
+  auto handover = std::make_shared<Handover>();
+  std::future<void> finished = handover->done.get_future();
+  guiTasks_.Post([&fn, handover = std::move(handover)] { fn(); });
+  finished.wait();
+}
+
+void QtUserDialogs::Message(const std::string& text, const std::string& title, BoxIcon icon) {
+  OnGuiThread([&] {
+    QMessageBox box(ToQt(icon), Q(title), Q(text), QMessageBox::Ok, parentWindow_);
+    box.button(QMessageBox::Ok)->setText("确定");
+    box.exec();
+  });
+}
+
+bool QtUserDialogs::AskYesNo(const std::string& text, const std::string& title) {
+  bool yes = false;
+  OnGuiThread([&] {
+    QMessageBox box(QMessageBox::Question, Q(title), Q(text), QMessageBox::Yes | QMessageBox::No,
+                    parentWindow_);
+    box.button(QMessageBox::Yes)->setText("是");
+    box.button(QMessageBox::No)->setText("否");
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    yes = box.exec() == QMessageBox::Yes;
+  });
+  return yes;
+}
+
+std::optional<std::string> QtUserDialogs::AskNumber(const std::string& prompt,
+                                                    const std::string& title,
+                                                    const std::string& initial) {
+  std::optional<std::string> answer;
+  OnGuiThread([&] {
+    // Text input held to digits rather than an integer box: account numbers pass 2^31.
+    QInputDialog dialog(parentWindow_);
+    dialog.setWindowTitle(Q(title));
+    dialog.setLabelText(Q(prompt));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(Q(initial));
+    dialog.setOkButtonText("确定");
+    dialog.setCancelButtonText("取消");
+    if (auto* edit = dialog.findChild<QLineEdit*>())
+      edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+    if (dialog.exec() == QDialog::Accepted) answer = dialog.textValue().toStdString();
+  });
+  return answer;
+}
+
+LapseChoice QtUserDialogs::AskLapse(const std::string& text) {
+  LapseChoice choice = LapseChoice::kExit;
+  OnGuiThread([&] {
+    QMessageBox box(QMessageBox::NoIcon, QString(), Q(text), QMessageBox::NoButton,
+                    parentWindow_);
+    QPushButton* again = box.addButton("重新登录", QMessageBox::AcceptRole);
+    again->setObjectName("重新登录");
+    QPushButton* exit = box.addButton("退出", QMessageBox::RejectRole);
+    exit->setObjectName("退出");
+    box.setDefaultButton(again);
+    box.setEscapeButton(exit);
+    box.exec();
+    if (box.clickedButton() == again) choice = LapseChoice::kSignInAgain;
+  });
+  return choice;
+}
+
+void QtUserDialogs::ShowReport(const std::string& title, const std::string& text) {
+  OnGuiThread([&] {
+    QDialog dialog(parentWindow_);
+    dialog.setWindowTitle(Q(title));
+    dialog.resize(520, 320);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* field = new QPlainTextEdit(Q(text));
+    field->setObjectName("报告内容");
+    field->setReadOnly(true);
+    field->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    layout->addWidget(field);
+    auto* buttons = new QDialogButtonBox;
+    auto* copy = buttons->addButton("复制", QDialogButtonBox::ActionRole);
+    auto* ok = buttons->addButton("确定", QDialogButtonBox::AcceptRole);
+    QObject::connect(copy, &QPushButton::clicked, &dialog,
+                     [field] { QApplication::clipboard()->setText(field->toPlainText()); });
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    dialog.exec();
+  });
+}
+
+}  // namespace floravin

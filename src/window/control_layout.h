@@ -1,0 +1,111 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "window/window_state.h"
+
+namespace floravin {
+
+enum class ControlKind {
+  PictureBox,   // shows image bytes; mouse-move and double-click events
+  TabControl,   // pages are the controls of kind TabPage whose parent it is
+  TabPage,      // caption = the page's tab text
+  GroupBox,     // caption = the frame's title
+  Panel,        // a plain container (the busy panel)
+  Label,        // text = what it shows (static captions and data labels alike)
+  EditBox,      // text = content; see EditRules
+  Button,       // text = caption
+  CheckBox,     // text = caption
+  ComboBox,     // items with values; index = selected item
+  ReportList,   // rows of text cells under column headers
+  TreeList,     // two-level tree of items with values
+  ProgressBar,  // maximum and value
+  StatusBar,    // parts: texts with widths
+  Timer,        // invisible; only a name and a period
+  ScriptHost,   // invisible helper unit; only a name
+};
+
+// Left, top, width, height in pixels, relative to the parent container. Controls whose
+// parent is the window are placed in the window's client area; the children of a tab
+// control's page are placed relative to the tab control itself (its tab row included),
+// the children of a group box or panel relative to that box.
+struct Geometry {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Geometry&, const Geometry&) = default;
+};
+
+// How an edit box takes input.
+struct EditRules {
+  bool digitsOnly = false;
+  int maxLength = 0;  // characters; 0 = no limit
+  bool centred = false;
+  bool password = false;  // characters shown as "*"
+  bool readOnly = false;  // for typing; up-down arrows still work
+  bool multiLine = false;
+  bool verticalScrollBar = false;
+  // Up-down arrows with their range. The arrows sit to the right of the box, outside the
+  // width given in the geometry.
+  bool upDown = false;
+  int upDownMinimum = 0;
+  int upDownMaximum = 0;
+  friend bool operator==(const EditRules&, const EditRules&) = default;
+};
+
+struct StatusPart {
+  std::string text;
+  int width = 0;  // pixels; -1 = the rest of the bar
+  friend bool operator==(const StatusPart&, const StatusPart&) = default;
+};
+
+// One control of a window as the window is first built.
+struct ControlLayout {
+  std::string name;
+  ControlKind kind = ControlKind::Label;
+  std::string parent;  // empty = the window itself
+  Geometry geometry;
+  // Initial state. text is the caption of buttons, check boxes, group boxes and tab pages.
+  std::string text;
+  bool checked = false;
+  bool enabled = true;
+  bool visible = true;
+  int index = -1;                    // combo: selected item; tab control: current page
+  std::vector<std::string> columns;  // report lists
+  std::vector<ComboItem> items;      // combo boxes
+  EditRules edit;                    // edit boxes
+  std::vector<StatusPart> parts;     // status bars
+  int maximum = 100;                 // progress bars
+  int value = 0;
+  int periodMs = 0;  // timers: the period they run with from the start; 0 = stopped
+};
+
+struct WindowLayout {
+  std::string name;   // object name of the window
+  std::string title;  // caption
+  // Outer size (frame included) and the client area inside it; the outer frame is first
+  // placed at left, top of the screen.
+  Geometry outer;
+  int clientWidth = 0;
+  int clientHeight = 0;
+  bool alwaysOnTop = false;
+  // Containers come before their children.
+  std::vector<ControlLayout> controls;
+
+  const ControlLayout* Find(std::string_view control) const;
+  // The direct children of a container (a tab control's pages among them), in layout order.
+  std::vector<const ControlLayout*> ChildrenOf(std::string_view container) const;
+};
+
+// The state a control starts with, as WindowState holds it.
+ControlState InitialState(const ControlLayout& control);
+
+// Writes every control's initial state, the window's own state (title as text, enabled) and
+// its always-on-top mode into state, replacing what it held for those names.
+void FillInitialState(const WindowLayout& layout, WindowState& state);
+
+}  // namespace floravin
