@@ -7,6 +7,7 @@
 #include "window/main_window_controls.h"
 #include "log/activity_log.h"
 #include "text/text_ops.h"
+#include "window/options.h"
 
 namespace floravin {
 namespace {
@@ -61,15 +62,11 @@ void ClockTicker::RunTimedOperation() {
   const WindowState& window = session_.window;
   if (!window.Checked(kTimedOperationBox) || session_.program.Ending()) return;
   const LocalTime now = session_.clock.Local();
-  if (now.hour != TextToInt(window.Text(kTimedOperationHour)) ||
-      now.minute != TextToInt(window.Text(kTimedOperationMinute))) {
+  if (now.hour != WholeNumber(window, kTimedOperationHour) ||
+      now.minute != WholeNumber(window, kTimedOperationMinute)) {
     return;
   }
-  const ControlState choice = window.Get(kTimedOperationChoice);
-  std::string operation;
-  if (choice.index >= 0 && choice.index < static_cast<int>(choice.items.size())) {
-    operation = choice.items[static_cast<std::size_t>(choice.index)].text;
-  }
+  const std::string operation = ChosenText(window, kTimedOperationChoice);
   const std::int64_t minute = MinuteNumber(now);
   if (operation == "关机") {
     RequestPower(PowerAction::PowerOff, operation, minute);

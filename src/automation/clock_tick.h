@@ -19,13 +19,7 @@
 // shut down, restart, log off, or close the program.
 namespace floravin {
 
-inline constexpr std::string_view kClockTimer = "时钟_显示计算";
 inline constexpr std::int64_t kClockPeriodMs = 1000;
-inline constexpr std::string_view kRunTimeLabel = "显示_运行时间";
-inline constexpr std::string_view kTimedOperationBox = "辅助_自动操作";
-inline constexpr std::string_view kTimedOperationChoice = "辅助_自动操作_操作";
-inline constexpr std::string_view kTimedOperationHour = "辅助_自动操作_小时";
-inline constexpr std::string_view kTimedOperationMinute = "辅助_自动操作_分钟";
 // The power requests go out as tasks of the interactive lane under this key, one at a time.
 inline constexpr std::string_view kTimedOperationTask = kTimedOperationBox;
 

@@ -12,9 +12,6 @@
 // features, the tracker sorted by remaining time, and a summary line.
 namespace floravin {
 
-// "不扫未开通": friends without gold are taken as not playing and passed over.
-inline constexpr std::string_view kSkipNoGoldBox = "自身_扫描判断";
-
 // The line for a friend the user told the sweep to leave alone:
 // "跳过好友 " + display name + " (" + number + ")".
 std::string SkippedFriendMessage(const FriendEntry& entry);

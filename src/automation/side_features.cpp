@@ -1,10 +1,10 @@
 #include "automation/side_features.h"
 
-#include "base/checked_numbers.h"
 #include "gamedata/plant_catalogue.h"
 #include "log/activity_log.h"
 #include "net/game_call.h"
 #include "text/text_ops.h"
+#include "window/options.h"
 
 namespace floravin {
 namespace {
@@ -52,13 +52,12 @@ void CollectGifts(RunContext& session) {
 }
 
 void WaterFriend(RunContext& session) {
-  const std::string target = session.window.Text(kWaterTargetEdit);
-  const auto account = CheckedAccountNumber(target);
-  if (!account) {
-    session.log.LogActivity("自动为 " + target + " 浇水失败: 浇水目标不是有效的QQ号码!");
+  const AccountNumberText target = AccountNumberIn(session.window, kWaterTargetEdit);
+  if (!target.number) {
+    session.log.LogActivity("自动为 " + target.text + " 浇水失败: 浇水目标不是有效的QQ号码!");
     return;
   }
-  const std::string friendNumber = std::to_string(*account);
+  const std::string friendNumber = std::to_string(*target.number);
   const GameAnswer answer = GameCall(session, "rosary0903_send",
                                      "frienduin=" + friendNumber + "&rosetype=37&benew0908=1");
   if (!answer.Succeeded()) return;

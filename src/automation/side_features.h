@@ -14,12 +14,6 @@
 // failure never stops the next request or extra.
 namespace floravin {
 
-inline constexpr std::string_view kShakeTreeBox = "辅助_自动摇花";
-inline constexpr std::string_view kDigTreasureBox = "辅助_自动挖宝";
-inline constexpr std::string_view kCollectGiftsBox = "辅助_领取礼包";
-inline constexpr std::string_view kWaterFriendBox = "辅助_自动浇水";
-inline constexpr std::string_view kWaterTargetEdit = "辅助_浇水目标";
-
 // The four extras that end every friend sweep, in this order, each only while its box is
 // ticked (every box is read just before its extra): ShakeTree, DigTreasure, CollectGifts,
 // WaterFriend. Blocks on the network: run it on a worker thread.

@@ -7,6 +7,7 @@
 #include "window/main_window_controls.h"
 #include "log/activity_log.h"
 #include "text/text_ops.h"
+#include "window/options.h"
 
 namespace floravin {
 namespace {
@@ -31,10 +32,13 @@ class BusyWindow {
 
 }  // namespace
 
-std::int64_t TimerIntervalMs(std::string_view minutesText) {
-  const std::int64_t minutes = TextToInt(minutesText);
+std::int64_t TimerIntervalMs(std::int64_t minutes) {
   if (minutes <= 0) return 0;
   return std::min(minutes, kLongestIntervalMinutes) * 60000;
+}
+
+std::int64_t TimerIntervalMs(std::string_view minutesText) {
+  return TimerIntervalMs(TextToInt(minutesText));
 }
 
 bool Working(const WindowState& window) { return !window.Enabled(kStartWorkButton); }
@@ -69,9 +73,9 @@ void WorkCycle::StartWork() {
   if (Working(window)) return;
   window.SetEnabled(kStartWorkButton, false);
   window.SetEnabled(kStopWorkButton, true);
-  timers_.SetInterval(kFriendSweepTimer, TimerIntervalMs(window.Text(kFriendIntervalEdit)));
-  timers_.SetInterval(kOwnRefreshTimer, TimerIntervalMs(window.Text(kOwnIntervalEdit)));
-  timers_.SetInterval(kFriendListTimer, TimerIntervalMs(window.Text(kListIntervalEdit)));
+  timers_.SetInterval(kFriendSweepTimer, TimerIntervalMs(WholeNumber(window, kFriendIntervalEdit)));
+  timers_.SetInterval(kOwnRefreshTimer, TimerIntervalMs(WholeNumber(window, kOwnIntervalEdit)));
+  timers_.SetInterval(kFriendListTimer, TimerIntervalMs(WholeNumber(window, kListIntervalEdit)));
   FriendSweepTick();
 }
 

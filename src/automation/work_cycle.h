@@ -20,16 +20,6 @@
 // does every tick but the tracker's while the login has lapsed (session.LoginLapsed()).
 namespace floravin {
 
-inline constexpr std::string_view kFriendSweepTimer = "时钟_扫描好友";
-inline constexpr std::string_view kOwnRefreshTimer = "时钟_扫描个人";
-inline constexpr std::string_view kFriendListTimer = "时钟_扫描列表";
-inline constexpr std::string_view kKeepAliveTimer = "时钟_保持连接";
-inline constexpr std::string_view kTrackerTimer = "时钟_整体计算";
-
-inline constexpr std::string_view kFriendIntervalEdit = "时间_好友间隔";
-inline constexpr std::string_view kOwnIntervalEdit = "时间_个人间隔";
-inline constexpr std::string_view kListIntervalEdit = "时间_列表间隔";
-
 // The keep-alive's first tick comes a minute after the window opens, each later one after a
 // fresh random draw from the two ends below (both included).
 inline constexpr std::int64_t kKeepAliveFirstMs = 60000;
@@ -72,9 +62,11 @@ struct WorkSteps {
   std::function<void(RunContext&)> countDownGardens;
 };
 
-// A timer interval from the text of an interval box: its whole-number value in minutes
-// (0 for an empty or non-numeric text) × 60000 ms; 0 (stopped) for 0 or less. Minutes past
+// A timer interval from an interval box's minutes (WholeNumber, window/options.h: 0 for an
+// empty or non-numeric text) × 60000 ms; 0 (stopped) for 0 or less. Minutes past
 // kLongestIntervalMinutes count as that many.
+std::int64_t TimerIntervalMs(std::int64_t minutes);
+// The same from the box's text.
 std::int64_t TimerIntervalMs(std::string_view minutesText);
 
 // The work state is the start button: disabled while working.

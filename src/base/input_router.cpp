@@ -26,4 +26,11 @@ bool InputRouter::Dispatch(RunContext& session, const ControlInput& input) const
   return true;
 }
 
+std::vector<std::string> InputRouter::Controls() const {
+  std::vector<std::string> names;
+  for (const auto& [key, entries] : handlers_)
+    if (names.empty() || names.back() != key.first) names.push_back(key.first);
+  return names;
+}
+
 }  // namespace floravin

@@ -34,6 +34,9 @@ class InputRouter {
   // were any handlers.
   bool Dispatch(RunContext& session, const ControlInput& input) const;
 
+  // The names of the controls that have handlers, each once, in name order.
+  std::vector<std::string> Controls() const;
+
  private:
   struct Entry {
     Handler handler;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text/text_ops.h"
+#include "window/options.h"
 
 namespace floravin {
 
@@ -11,7 +12,7 @@ CropConditions CurrentCropConditions(const WindowState& window, const GameRecord
   CropConditions conditions;
   conditions.level = profile.experienceLevel.value_or(0);
   conditions.gold = profile.gold.value_or(0);
-  conditions.visitMinutes = TextToInt(window.Text(kOwnVisitIntervalEdit));
+  conditions.visitMinutes = WholeNumber(window, kOwnVisitIntervalEdit);
   return conditions;
 }
 

@@ -12,9 +12,6 @@
 // basic-data page's 基础_好友数据 and the friend page's 好友_好友列表.
 namespace floravin {
 
-inline constexpr std::string_view kBasicFriendTree = "基础_好友数据";
-inline constexpr std::string_view kFriendTree = "好友_好友列表";
-
 // The tree's items: first every group (text the name, then " (" + count + " 人)" once its
 // section was read; value the group number + 1; expanded when its section was read), then
 // every friend (text nickname + "(" + number + ") 金钱:" + gold + " 蓝钻:" + blue diamond;

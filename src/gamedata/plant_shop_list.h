@@ -9,9 +9,6 @@
 
 namespace floravin {
 
-inline constexpr std::string_view kShopListControl = "商店_植物商店";
-inline constexpr std::string_view kSowingChoiceControl = "自身_播种设置";
-
 // The shop entry of a plant of the table (its numbers' whole-number values, its texts as the
 // table writes them).
 ShopEntry MakeShopEntry(const PlantRecord& plant);

@@ -10,6 +10,7 @@
 #include "net/game_call.h"
 #include "net/login_lapse_report.h"
 #include "text/text_ops.h"
+#include "window/options.h"
 
 namespace floravin {
 namespace {
@@ -83,7 +84,7 @@ void LoadProfile(RunContext& session) {
   for (const WarehouseGoods& goods : warehouse) {
     if (window.Checked(kSendRosesBox) && IsBasicRose(goods.plantId)) {
       SendRoses(session, std::to_string(goods.plantId), std::to_string(goods.count),
-                window.Text(kRoseTargetEdit));
+                AccountNumberIn(window, kRoseTargetEdit));
     }
   }
   session.log.LogActivity("正在初始化: 个人信息");

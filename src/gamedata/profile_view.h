@@ -10,23 +10,6 @@
 // list and the seed-package list.
 namespace floravin {
 
-inline constexpr std::string_view kWarehouseList = "仓库_我的仓库";
-inline constexpr std::string_view kSeedPackageList = "仓库_我的包裹";
-
-inline constexpr std::string_view kPlayerNumberLabel = "基础_个人号码";
-inline constexpr std::string_view kNicknameLabel = "基础_个人名称";
-inline constexpr std::string_view kBlueDiamondLabel = "基础_蓝钻等级";
-inline constexpr std::string_view kTitleLabel = "基础_经验头衔";
-inline constexpr std::string_view kCharmLevelLabel = "基础_魅力等级";
-inline constexpr std::string_view kCharmLabel = "基础_个人魅力";
-inline constexpr std::string_view kExperienceLevelLabel = "基础_经验等级";
-inline constexpr std::string_view kExperienceLabel = "基础_个人经验";
-inline constexpr std::string_view kGoldLabel = "基础_个人金钱";
-inline constexpr std::string_view kNextExperienceLabel = "基础_整体经验";
-inline constexpr std::string_view kNextCharmLabel = "基础_整体魅力";
-inline constexpr std::string_view kExperiencePercentLabel = "基础_经验百分";
-inline constexpr std::string_view kCharmPercentLabel = "基础_魅力百分";
-
 // Writes every figure the profile holds to its label, as decimal text ("满级" for a percentage
 // past the last level, else the number and " %"), in the order uin, usernic, is_gamevip,
 // paylevelname, charmlevel, charmtotal, expericelevel, experice, rosemoney, then next

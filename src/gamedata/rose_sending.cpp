@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "base/checked_numbers.h"
 #include "gamedata/plant_catalogue.h"
 #include "log/activity_log.h"
 #include "net/game_call.h"
@@ -11,16 +10,20 @@ namespace floravin {
 
 void SendRoses(RunContext& session, std::string_view plantNumber, std::string_view count,
                std::string_view target) {
-  const auto account = CheckedAccountNumber(target);
-  if (!account) {
+  SendRoses(session, plantNumber, count, AccountNumberOf(std::string(target)));
+}
+
+void SendRoses(RunContext& session, std::string_view plantNumber, std::string_view count,
+               const AccountNumberText& target) {
+  if (!target.number) {
     // The line of a refused sending, without asking the server.
     std::string line = "赠送玫瑰给 ";
-    line.append(target);
+    line.append(target.text);
     line += " 失败!";
     session.log.LogActivity(line);
     return;
   }
-  const std::string friendNumber = std::to_string(*account);
+  const std::string friendNumber = std::to_string(*target.number);
   std::string fields = "position=0&benew0908=1&sendcount=";
   fields.append(count);
   fields += "&rosetype=";

@@ -10,7 +10,6 @@
 // Seeing to a plant's needs, on the user's own plots and on friends' alike.
 namespace floravin {
 
-inline constexpr std::string_view kExperienceCapBox = "好友_自动经验";
 // The experience counter stands at the cap from this value on.
 inline constexpr std::int64_t kExperienceCap = 500;
 

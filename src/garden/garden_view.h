@@ -11,10 +11,6 @@
 // garden of the friend fetched last (friend page), and the ripening tracker (its own page).
 namespace floravin {
 
-inline constexpr std::string_view kOwnGardenList = "基础_我的农场";
-inline constexpr std::string_view kFriendGardenList = "好友_好友农场";
-inline constexpr std::string_view kTrackerList = "好友_成熟计算";
-
 // The status texts of the garden lists.
 inline constexpr std::string_view kRipeStatusText = "可以摘取";
 inline constexpr std::string_view kStolenOutStatusText = "已被偷完";

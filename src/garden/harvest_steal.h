@@ -11,8 +11,6 @@
 // Taking the crop of a ripe plot: a harvest on the user's own plot, a steal on a friend's.
 namespace floravin {
 
-inline constexpr std::string_view kAutoSellBox = "自身_自动出售";
-
 // Sends the harvest (own garden) or the steal (a friend's) of plot plotNo; true when the
 // answer holds "操作成功".
 //  - A steal adds stealcount to 偷取数量 and stealcount × the plant's sell price to 偷取总价

@@ -10,27 +10,21 @@
 #include "log/activity_log.h"
 #include "net/game_call.h"
 #include "text/text_ops.h"
+#include "window/options.h"
 
 namespace floravin {
 namespace {
-
-std::int64_t SelectedValue(const WindowState& window, std::string_view combo) {
-  const std::vector<ComboItem> items = window.ComboItems(combo);
-  const int index = window.Index(combo);
-  if (index < 0 || index >= static_cast<int>(items.size())) return 0;
-  return items[static_cast<std::size_t>(index)].value;
-}
 
 std::string OwnPlot(std::int64_t plotNo) { return "为自己,第 " + std::to_string(plotNo); }
 
 }  // namespace
 
 std::int64_t ChosenSowingPlant(const WindowState& window) {
-  return SelectedValue(window, kSowingChoiceControl);
+  return ChosenValue(window, kSowingChoiceControl);
 }
 
 std::int64_t ChosenWaterPlant(const WindowState& window) {
-  return SelectedValue(window, kWaterPlantChoice);
+  return ChosenValue(window, kWaterPlantChoice);
 }
 
 std::int64_t PlantToSow(RunContext& session, PlotKind kind) {

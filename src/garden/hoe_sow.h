@@ -10,10 +10,6 @@
 // seed_purchase.h).
 namespace floravin {
 
-inline constexpr std::string_view kAutoSowBox = "自身_自动播种";
-inline constexpr std::string_view kWaterPlantChoice = "自身_种水设置";
-inline constexpr std::string_view kAutoBuySeedBox = "自身_自动买种";
-
 // The kind of soil of a plot: water plots take only water plants, the others only the rest.
 enum class PlotKind { kLand, kWater };
 

@@ -15,15 +15,6 @@
 // when the program is ending.
 namespace floravin {
 
-inline constexpr std::string_view kOwnHarvestBox = "自身_自动摘取";
-inline constexpr std::string_view kFriendHarvestBox = "好友_自动摘取";
-inline constexpr std::string_view kOwnPestsBox = "自身_自动杀虫";
-inline constexpr std::string_view kFriendPestsBox = "好友_自动杀虫";
-inline constexpr std::string_view kOwnSunshineBox = "自身_自动阳光";
-inline constexpr std::string_view kFriendSunshineBox = "好友_自动阳光";
-inline constexpr std::string_view kOwnWeedsBox = "自身_自动锄草";
-inline constexpr std::string_view kFriendWeedsBox = "好友_自动锄草";
-
 // For each plot in order:
 //  P1 a ripe plot ("可以摘取"): unless 自身_自动摘取 (own garden) or 好友_自动摘取 (a
 //     friend's) is ticked, the plot is passed over; else HarvestOrSteal.

@@ -14,9 +14,6 @@
 // All of it on the GUI thread.
 namespace floravin {
 
-inline constexpr std::string_view kLoginRippleTimer = "时钟1";
-inline constexpr std::string_view kMainRippleTimer = "时钟_特效时钟";
-
 // What every drop is: a dent this wide (radius in pixels) and this deep.
 inline constexpr int kDropRadius = 5;
 inline constexpr int kDropDepth = 100;

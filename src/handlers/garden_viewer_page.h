@@ -12,7 +12,6 @@
 // 显示_我的农场 shows the game's page signed in as the account the program plays.
 namespace floravin {
 
-inline constexpr std::string_view kEnterGardenButton = "功能_进入农场";
 inline constexpr std::string_view kGardenView = "显示_我的农场";
 inline constexpr std::string_view kGardenViewerName = "花园窗口";
 inline constexpr std::string_view kGardenViewerTitle = "Floravin - 我的花园";

@@ -16,7 +16,6 @@
 // while the window stays disabled behind the busy panel.
 namespace floravin {
 
-inline constexpr std::string_view kAvatarPicture = "基础_个人头像";
 inline constexpr std::string_view kAvatarPath = "/cgi/svr/face/getface?type=1&uin=";
 
 // The steps of the sequence that other parts of the program provide. A step left empty is

@@ -10,12 +10,6 @@
 // all of it or part of one row, show the chosen shop plant, buy seeds.
 namespace floravin {
 
-inline constexpr std::string_view kRefreshWarehouseButton = "仓库_刷新仓库";
-inline constexpr std::string_view kSellAllButton = "仓库_出售全部";
-inline constexpr std::string_view kSellSelectedButton = "仓库_出售植物";
-inline constexpr std::string_view kBuySeedButton = "商店_购买植物";
-inline constexpr std::string_view kChosenPlantLabel = "商店_选择植物";
-
 // The handlers; each holds its boxes in order and reloads the profile where it says. They
 // read the goods and the shop plant of the selected row from session.records; sell-all sells
 // the warehouse as it stood when the user said yes. A count typed into the box is checked

@@ -5,27 +5,23 @@
 #include <string_view>
 
 #include "settings/settings_file.h"
+#include "window/control_catalogue.h"
 #include "window/window_state.h"
 
 // The options of the main window's settings page, stored in the settings file one key per
-// control under the control's name, in the section 软件设置.
+// control under the control's name, in the section 软件设置. Which controls they are, and how
+// each is stored, is the catalogue's (window/control_catalogue.h).
 namespace floravin {
 
 inline constexpr std::string_view kSettingsSection = "软件设置";
 // The login window's remembered account number and password (same section).
-inline constexpr std::string_view kLoginNumberKey = "登陆_QQ号码";
-inline constexpr std::string_view kLoginPasswordKey = "登陆_QQ密码";
+inline constexpr std::string_view kLoginNumberKey = ControlOf(kLoginNumber).settingsKey;
+inline constexpr std::string_view kLoginPasswordKey = ControlOf(kLoginPassword).settingsKey;
 
-enum class StoredControlKind {
-  kCheckBox,          // "真" when ticked, "假" when clear; only exactly "真" ticks on reading
-  kEditBox,           // the text as typed
-  kPlantChoice,       // the selected item's value (a plant number) in decimal
-  kWaterPlantChoice,  // the selected item's index in decimal
-  kIndexChoice,       // the selected item's index in decimal (the automatic seed choice's goal)
-};
-
+// An option of the settings page (window/control_catalogue.h, setting kOption).
 struct StoredControl {
-  std::string_view name;
+  ControlId id;
+  std::string_view name;  // its key in the section, the same as the control's name
   StoredControlKind kind;
 };
 

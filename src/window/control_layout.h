@@ -5,28 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "window/control_catalogue.h"
 #include "window/window_state.h"
 
 namespace floravin {
-
-enum class ControlKind {
-  PictureBox,   // shows image bytes; mouse-move and double-click events
-  TabControl,   // pages are the controls of kind TabPage whose parent it is
-  TabPage,      // caption = the page's tab text
-  GroupBox,     // caption = the frame's title
-  Panel,        // a plain container (the busy panel)
-  Label,        // text = what it shows (static captions and data labels alike)
-  EditBox,      // text = content; see EditRules
-  Button,       // text = caption
-  CheckBox,     // text = caption
-  ComboBox,     // items with values; index = selected item
-  ReportList,   // rows of text cells under column headers
-  TreeList,     // two-level tree of items with values
-  ProgressBar,  // maximum and value
-  StatusBar,    // parts: texts with widths
-  Timer,        // invisible; only a name and a period
-  ScriptHost,   // invisible helper unit; only a name
-};
 
 // Left, top, width, height in pixels, relative to the parent container. Controls whose
 // parent is the window are placed in the window's client area; the children of a tab

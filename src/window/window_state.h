@@ -6,7 +6,10 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "window/control_catalogue.h"
 
 namespace floravin {
 
@@ -55,9 +58,14 @@ struct ControlState {
   int scrollRequests = 0;
 };
 
-// The main window's data, held by the core and addressed by control name. Operations on
-// any thread read and write it; the window listens and redraws the named control on the
-// GUI thread. Every call is atomic; reading an unknown name gives a default state.
+// A window's data, held by the core. Operations on any thread read and write it; the window
+// listens and redraws the named control on the GUI thread. Every call is atomic; reading an
+// unknown name gives a default state.
+//
+// The core names a control by its catalogue id (window/control_catalogue.h): the overloads
+// taking a ControlId at the end of the class. The name-taking ones are for the Qt layer, which
+// maps widgets' object names to states, and for the window's own entries below (kWindow,
+// kFocus, kAlwaysOnTop). Both reach the same state: an id's state is its name's.
 class WindowState {
  public:
   // Name used for the enabled and visible state of the window itself.
@@ -142,6 +150,62 @@ class WindowState {
   // all of it (a window comparing a long list with what it shows). look must not call back
   // into the state.
   void Look(std::string_view name, const std::function<void(const ControlState&)>& look) const;
+
+  // The same, by catalogue id.
+  ControlState Get(ControlId c) const { return Get(c.Name()); }
+  bool Has(ControlId c) const { return Has(c.Name()); }
+  void Set(ControlId c, ControlState state) { Set(c.Name(), std::move(state)); }
+  std::string Text(ControlId c) const { return Text(c.Name()); }
+  void SetText(ControlId c, std::string text) { SetText(c.Name(), std::move(text)); }
+  bool Checked(ControlId c) const { return Checked(c.Name()); }
+  void SetChecked(ControlId c, bool checked) { SetChecked(c.Name(), checked); }
+  bool Enabled(ControlId c) const { return Enabled(c.Name()); }
+  void SetEnabled(ControlId c, bool enabled) { SetEnabled(c.Name(), enabled); }
+  bool Visible(ControlId c) const { return Visible(c.Name()); }
+  void SetVisible(ControlId c, bool visible) { SetVisible(c.Name(), visible); }
+  int Index(ControlId c) const { return Index(c.Name()); }
+  void SetIndex(ControlId c, int index) { SetIndex(c.Name(), index); }
+  void AddComboItem(ControlId c, ComboItem item) { AddComboItem(c.Name(), std::move(item)); }
+  std::vector<ComboItem> ComboItems(ControlId c) const { return ComboItems(c.Name()); }
+  int RowCount(ControlId c) const { return RowCount(c.Name()); }
+  std::vector<TableRow> Rows(ControlId c) const { return Rows(c.Name()); }
+  std::string Cell(ControlId c, int row, int column) const { return Cell(c.Name(), row, column); }
+  int AppendRow(ControlId c, TableRow row) { return AppendRow(c.Name(), std::move(row)); }
+  void SetCell(ControlId c, int row, int column, std::string text) {
+    SetCell(c.Name(), row, column, std::move(text));
+  }
+  void DeleteRow(ControlId c, int row) { DeleteRow(c.Name(), row); }
+  void ClearRows(ControlId c) { ClearRows(c.Name()); }
+  void SetRows(ControlId c, std::vector<TableRow> rows, bool keepSelection) {
+    SetRows(c.Name(), std::move(rows), keepSelection);
+  }
+  void ScrollToRow(ControlId c, int row) { ScrollToRow(c.Name(), row); }
+  std::vector<TreeItem> TreeItems(ControlId c) const { return TreeItems(c.Name()); }
+  int AppendTreeItem(ControlId c, TreeItem item) { return AppendTreeItem(c.Name(), std::move(item)); }
+  void SetTreeItemText(ControlId c, int index, std::string text) {
+    SetTreeItemText(c.Name(), index, std::move(text));
+  }
+  void SetTreeItemExpanded(ControlId c, int index, bool expanded) {
+    SetTreeItemExpanded(c.Name(), index, expanded);
+  }
+  void SetTreeItemDimmed(ControlId c, int index, bool dimmed) {
+    SetTreeItemDimmed(c.Name(), index, dimmed);
+  }
+  void ClearTree(ControlId c) { ClearTree(c.Name()); }
+  void SetTreeItems(ControlId c, std::vector<TreeItem> items) { SetTreeItems(c.Name(), std::move(items)); }
+  void SetProgressMaximum(ControlId c, int maximum) { SetProgressMaximum(c.Name(), maximum); }
+  void SetProgressValue(ControlId c, int value) { SetProgressValue(c.Name(), value); }
+  std::string Picture(ControlId c) const { return Picture(c.Name()); }
+  void SetPicture(ControlId c, std::string bytes) { SetPicture(c.Name(), std::move(bytes)); }
+  std::string Part(ControlId c, int index) const { return Part(c.Name(), index); }
+  void SetPart(ControlId c, int index, std::string text) { SetPart(c.Name(), index, std::move(text)); }
+  std::int64_t AddToPart(ControlId c, int index, std::int64_t amount) {
+    return AddToPart(c.Name(), index, amount);
+  }
+  void RequestFocus(ControlId c) { RequestFocus(c.Name()); }
+  void Look(ControlId c, const std::function<void(const ControlState&)>& look) const {
+    Look(c.Name(), look);
+  }
 
   // Listeners run after the change, outside the lock, on the thread that made it.
   int Subscribe(Listener listener);
