@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 
@@ -80,8 +79,9 @@ struct ControlStorage {
 };
 
 // The controls. Columns: id, name, window (ControlWindow::k...), kind (ControlKind::...),
-// default and storage (the helpers in catalogue_spec below). The options of the settings page
-// come in the order LoadSettings reads them.
+// default and storage (the helpers in catalogue_spec below). A name is unique within its window
+// (both windows call their first caption 标签1). The options of the settings page come in the
+// order LoadSettings reads them.
 #define FLORAVIN_CONTROLS(X) \
   /* The main window: banner, tabs, log, status bar and the work buttons. */ \
   X(kMainBanner, "显示_顶部广告", kMain, PictureBox, None, NotStored) \

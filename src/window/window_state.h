@@ -181,7 +181,9 @@ class WindowState {
   }
   void ScrollToRow(ControlId c, int row) { ScrollToRow(c.Name(), row); }
   std::vector<TreeItem> TreeItems(ControlId c) const { return TreeItems(c.Name()); }
-  int AppendTreeItem(ControlId c, TreeItem item) { return AppendTreeItem(c.Name(), std::move(item)); }
+  int AppendTreeItem(ControlId c, TreeItem item) {
+    return AppendTreeItem(c.Name(), std::move(item));
+  }
   void SetTreeItemText(ControlId c, int index, std::string text) {
     SetTreeItemText(c.Name(), index, std::move(text));
   }
@@ -192,13 +194,17 @@ class WindowState {
     SetTreeItemDimmed(c.Name(), index, dimmed);
   }
   void ClearTree(ControlId c) { ClearTree(c.Name()); }
-  void SetTreeItems(ControlId c, std::vector<TreeItem> items) { SetTreeItems(c.Name(), std::move(items)); }
+  void SetTreeItems(ControlId c, std::vector<TreeItem> items) {
+    SetTreeItems(c.Name(), std::move(items));
+  }
   void SetProgressMaximum(ControlId c, int maximum) { SetProgressMaximum(c.Name(), maximum); }
   void SetProgressValue(ControlId c, int value) { SetProgressValue(c.Name(), value); }
   std::string Picture(ControlId c) const { return Picture(c.Name()); }
   void SetPicture(ControlId c, std::string bytes) { SetPicture(c.Name(), std::move(bytes)); }
   std::string Part(ControlId c, int index) const { return Part(c.Name(), index); }
-  void SetPart(ControlId c, int index, std::string text) { SetPart(c.Name(), index, std::move(text)); }
+  void SetPart(ControlId c, int index, std::string text) {
+    SetPart(c.Name(), index, std::move(text));
+  }
   std::int64_t AddToPart(ControlId c, int index, std::int64_t amount) {
     return AddToPart(c.Name(), index, amount);
   }
