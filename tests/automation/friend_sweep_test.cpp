@@ -68,7 +68,7 @@ class FriendSweepTest : public test::GameSessionTest {
                                  kSkipNoGoldBox}) {
       window_.SetChecked(box, false);
     }
-    window_.SetEnabled(kStopWorkButton, true);  // working: no stop asked
+    session_.work.Start();  // working: no stop asked
   }
 
   void Players(const std::vector<FriendEntry>& friends) {
@@ -166,7 +166,7 @@ TEST_F(FriendSweepTest, AStopEndsTheWalkAfterTheFriendBeingFetched) {
 
   {
     const Watch watch(window_, std::string(kOverallProgress), [&](const ControlState& bar) {
-      if (bar.value == 7) window_.SetEnabled(kStopWorkButton, false);  // 停止工作 pressed
+      if (bar.value == 7) session_.work.Stop();  // 停止工作 pressed
     });
     FriendSweep(session_);
   }
