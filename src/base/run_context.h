@@ -37,9 +37,9 @@ struct RunContext {
   // profile's lapsed answer is acted on (it ends the program).
   LoginLapse* loginLapse = nullptr;
   // Idle, working or stopping (功能_开始工作 / 功能_停止工作 show it).
-  WorkState work;
+  WorkState work{};
   // The totals the status bar 显示_状态信息 shows (garden/status_counters.h).
-  RunCounters counters;
+  RunCounters counters{};
 
   // Whether the login has lapsed and not been renewed yet: work sends nothing new then.
   bool LoginLapsed() const { return loginLapse && loginLapse->Lapsed(); }

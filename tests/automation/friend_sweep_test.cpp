@@ -282,6 +282,7 @@ TEST_F(FriendSweepTest, ATrackedStealGoesOutOnItsTickWhileASweepWaitsOnTheServer
     }
   } settle{lanes_, timers};
   cycle.InstallTimers();
+  session_.work.Stop();  // the fixture's "working", so that the cycle starts work itself
   cycle.StartWork();
   // The sweep emptied the tracker and now waits for the friend's garden.
   ASSERT_TRUE(server_.requests().WaitForCount(1, 5s));
