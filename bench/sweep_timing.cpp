@@ -212,9 +212,8 @@ void MeasureGuiGap(RunContext& session, server::LocalGameServer& server, WindowS
     ++figures.guiTicks;
   });
 
-  // The sweep runs as while working: a stop button that is off would end it after one friend.
-  window.SetEnabled(kStartWorkButton, false);
-  window.SetEnabled(kStopWorkButton, true);
+  // The sweep runs as while working: a run not at work would end it after one friend.
+  session.work.Start();
   // Every garden answer takes a few milliseconds, as a real server's would at the least, so
   // the tracker counts its growing list down a few times while the sweep runs.
   server.knobs().Delay(kGardenAnswerDelay, std::string(kFriendGardenPath));

@@ -87,7 +87,7 @@ void FriendSweep(RunContext& session) {
     if (PassOver(session, *entry, ownNumber)) continue;
     FetchGarden(session, entry->number, FriendDisplayName(*entry), true);
     if (session.program.Ending() || session.LoginLapsed()) return;
-    if (StopRequested(window)) break;
+    if (StopRequested(session)) break;
   }
 
   RunSideFeatures(session);

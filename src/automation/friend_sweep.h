@@ -27,7 +27,7 @@ std::string SweepSummaryMessage(std::int64_t rows);
 //     skippedFriends, read afresh for each item; logged as SkippedFriendMessage) and (while
 //     自身_扫描判断 is ticked, read afresh for each item) a friend with 0 gold are passed
 //     over; any other friend's garden is fetched with tracking on (FetchGarden), and after
-//     it, with the stop button disabled (StopRequested), the walk ends there;
+//     it, once the run is no longer working (StopRequested(session)), the walk ends there;
 //  3. RunSideFeatures; the tracker sorted by its remaining seconds, as numbers, smallest
 //     first; SweepSummaryMessage(V), V the items gone through (N, or the i of the friend
 //     after whose fetch the stop was seen; passed-over items count, skipped friends do not:

@@ -1,7 +1,10 @@
 #include "automation/ripening_tracker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <numeric>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +21,63 @@ namespace {
 constexpr std::int64_t kFirstTry = 1;
 constexpr std::int64_t kLastTry = -1;
 constexpr std::int64_t kLastShown = -2;
+
+// The tracker list's columns, each showing one field of the row.
+enum TrackerColumn : int {
+  kSerialColumn = 0,
+  kFriendNameColumn = 1,
+  kFriendNumberColumn = 2,
+  kPlantNameColumn = 3,
+  kPlotNoColumn = 4,
+  kSownAtColumn = 5,
+  kRipeAtColumn = 6,
+  kSecondsLeftColumn = kTrackerSecondsColumn,
+};
+
+// The field a column shows when it is a whole number.
+std::optional<std::int64_t> NumberField(const TrackerRow& row, int column) {
+  switch (column) {
+    case kSerialColumn: return row.serial;
+    case kFriendNumberColumn: return row.friendNumber;
+    case kPlotNoColumn: return row.plotNo;
+    case kSecondsLeftColumn: return row.secondsLeft;
+    default: return std::nullopt;
+  }
+}
+
+// The field a column shows as text (a number in decimal); empty past the last column.
+std::string TextField(const TrackerRow& row, int column) {
+  switch (column) {
+    case kFriendNameColumn: return row.friendName;
+    case kPlantNameColumn: return row.plantName;
+    case kSownAtColumn: return row.sownAt;
+    case kRipeAtColumn: return row.ripeAt;
+    default: break;
+  }
+  const std::optional<std::int64_t> number = NumberField(row, column);
+  return number ? std::to_string(*number) : std::string();
+}
+
+// The rows' new order by one field, as SortedOrder orders texts: a number field sorted as
+// numbers compares the numbers themselves; any other sort compares the field's text.
+std::vector<std::size_t> TrackerOrder(const std::vector<TrackerRow>& rows, int column,
+                                      SortKind kind, bool caseSensitive, bool ascending) {
+  if (kind == SortKind::kNumber && NumberField(TrackerRow{}, column)) {
+    std::vector<std::int64_t> keys;
+    keys.reserve(rows.size());
+    for (const TrackerRow& row : rows) keys.push_back(*NumberField(row, column));
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    if (!ascending) std::reverse(order.begin(), order.end());
+    return order;
+  }
+  std::vector<std::string> keys;
+  keys.reserve(rows.size());
+  for (const TrackerRow& row : rows) keys.push_back(TextField(row, column));
+  return SortedOrder(keys, kind, caseSensitive, ascending);
+}
 
 // Puts back the second a try took from the row, so that its next tick tries again.
 void GiveBackTry(RunContext& session, std::uint64_t rowId) {
@@ -67,14 +127,7 @@ int SortTrackerRows(RunContext& session, int column, SortKind kind, bool caseSen
   const auto started = std::chrono::steady_clock::now();
   int selected = -1;
   ChangeTrackerRows(session, [&](std::vector<TrackerRow>& rows) {
-    std::vector<std::string> keys;
-    keys.reserve(rows.size());
-    for (const TrackerRow& row : rows) {
-      TableRow cells = TrackerTableRow(row);
-      const bool inside = column >= 0 && static_cast<std::size_t>(column) < cells.size();
-      keys.push_back(inside ? std::move(cells[static_cast<std::size_t>(column)]) : std::string());
-    }
-    const std::vector<std::size_t> order = SortedOrder(keys, kind, caseSensitive, ascending);
+    const std::vector<std::size_t> order = TrackerOrder(rows, column, kind, caseSensitive, ascending);
     const int wasSelected = session.window.Index(kTrackerList);
     std::vector<TrackerRow> sorted;
     sorted.reserve(rows.size());

@@ -26,8 +26,9 @@ inline constexpr int kTrackerSecondsColumn = 7;
 // the lapsed login gets its second back: no try is spent on a dead login.
 void TrackerTick(RunContext& session);
 
-// Sorts the tracker's rows by the texts of one of its columns as the list shows them
-// (SortedOrder), in one step with the view; the selected row stays selected in its new place
+// Sorts the tracker's rows by the field one of the list's columns shows, in one step with the
+// view: a whole-number field (序号, number, plot, seconds) sorted as kNumber by its value, any
+// other sort by the field's text as SortedOrder orders texts (a number in decimal); the selected row stays selected in its new place
 // and is scrolled into view. Returns the milliseconds the sort took.
 int SortTrackerRows(RunContext& session, int column, SortKind kind, bool caseSensitive = true,
                     bool ascending = true);

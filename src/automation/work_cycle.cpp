@@ -30,6 +30,18 @@ class BusyWindow {
   WindowState& window_;
 };
 
+// Counts a friend sweep as running however it ends, so a stop waits for it (stopping).
+class SweepRunning {
+ public:
+  explicit SweepRunning(WorkState& work) : work_(work) { work_.SweepBegins(); }
+  ~SweepRunning() { work_.SweepEnds(); }
+  SweepRunning(const SweepRunning&) = delete;
+  SweepRunning& operator=(const SweepRunning&) = delete;
+
+ private:
+  WorkState& work_;
+};
+
 }  // namespace
 
 std::int64_t TimerIntervalMs(std::int64_t minutes) {
@@ -41,9 +53,9 @@ std::int64_t TimerIntervalMs(std::string_view minutesText) {
   return TimerIntervalMs(TextToInt(minutesText));
 }
 
-bool Working(const WindowState& window) { return !window.Enabled(kStartWorkButton); }
+bool Working(const RunContext& session) { return session.work.Working(); }
 
-bool StopRequested(const WindowState& window) { return !window.Enabled(kStopWorkButton); }
+bool StopRequested(const RunContext& session) { return session.work.StopRequested(); }
 
 WorkCycle::WorkCycle(RunContext& session, TimerScheduler& timers, WorkSteps steps,
                      RandomSource& random)
@@ -70,7 +82,7 @@ void WorkCycle::RegisterButtons(InputRouter& router) {
 
 void WorkCycle::StartWork() {
   WindowState& window = session_.window;
-  if (Working(window)) return;
+  if (!session_.work.Start()) return;
   window.SetEnabled(kStartWorkButton, false);
   window.SetEnabled(kStopWorkButton, true);
   timers_.SetInterval(kFriendSweepTimer, TimerIntervalMs(WholeNumber(window, kFriendIntervalEdit)));
@@ -80,6 +92,7 @@ void WorkCycle::StartWork() {
 }
 
 void WorkCycle::StopWork() {
+  session_.work.Stop();
   WindowState& window = session_.window;
   window.SetEnabled(kMainTabs, true);
   window.SetEnabled(kStartWorkButton, true);
@@ -105,6 +118,7 @@ bool WorkCycle::FriendSweepTick() {
     return false;
   }
   const bool posted = session_.lanes.PostUnique(Lane::Sweep, std::string(kFriendSweepTask), [this] {
+    const SweepRunning running(session_.work);
     steps_.friendSweep(session_);
     // Cut short (or never begun) by a lapsed login: it runs again once signed in.
     if (session_.LoginLapsed()) sweepMissed_ = true;
@@ -130,7 +144,7 @@ void WorkCycle::FriendListTick() {
 }
 
 void WorkCycle::KeepAliveTick() {
-  if (!Working(session_.window) && steps_.fetchOwnGarden && !session_.LoginLapsed()) {
+  if (!Working(session_) && steps_.fetchOwnGarden && !session_.LoginLapsed()) {
     session_.lanes.PostUnique(Lane::Interactive, std::string(kKeepAliveTimer),
                               [this] { steps_.fetchOwnGarden(session_); });
   }
@@ -148,7 +162,7 @@ void WorkCycle::ResumeAfterSignIn() {
   session_.lanes.PostUnique(Lane::Interactive, std::string(kRefreshOwnButton),
                             [this] { RefreshOwnGarden(); });
   const bool missed = sweepMissed_.exchange(false);
-  if (!Working(session_.window)) return;
+  if (!Working(session_)) return;
   for (std::string_view timer : {kFriendSweepTimer, kOwnRefreshTimer, kFriendListTimer}) {
     timers_.SetInterval(timer, timers_.Interval(timer));
   }

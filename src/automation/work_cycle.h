@@ -48,7 +48,7 @@ struct WorkSteps {
   std::function<void(RunContext&)> loadProfile;
   // The friend list, reloaded by 时钟_扫描列表 on Lane::Sweep (never in the middle of a sweep).
   std::function<void(RunContext&)> loadFriendList;
-  // One whole friend sweep, on Lane::Sweep. It reads StopRequested(session.window) after each
+  // One whole friend sweep, on Lane::Sweep. It reads StopRequested(session) after each
   // fetched friend and leaves its loop when it is true (side features, sort and summary still
   // run), and session.program.Ending() between requests (then it ends at once).
   std::function<void(RunContext&)> friendSweep;
@@ -69,10 +69,10 @@ std::int64_t TimerIntervalMs(std::int64_t minutes);
 // The same from the box's text.
 std::int64_t TimerIntervalMs(std::string_view minutesText);
 
-// The work state is the start button: disabled while working.
-bool Working(const WindowState& window);
-// A running sweep's stop signal: the stop button disabled.
-bool StopRequested(const WindowState& window);
+// Whether the run is working (session.work; 功能_开始工作 disabled is its view).
+bool Working(const RunContext& session);
+// A running sweep's stop signal: the run is not working (stopped, or never started).
+bool StopRequested(const RunContext& session);
 
 // The work cycle of one signed-in run, on its session's timers. The session, the timers and
 // the random source must outlive it; the timers must be stopped and the lanes shut down
@@ -90,12 +90,14 @@ class WorkCycle {
   // 功能_刷新农场 → RefreshOwnGarden on the interactive lane.
   void RegisterButtons(InputRouter& router);
 
-  // Start button: disables it, enables the stop button, arms the three work timers from the
+  // Start button: the run's work state to working, then its view: disables the start
+  // button, enables the stop button; arms the three work timers from the
   // interval boxes (the first tick one whole interval later) and posts one sweep at once.
   // Nothing while already working.
   void StartWork();
-  // Stop button: enables 选择夹1, 功能_开始工作, 功能_刷新农场 and 功能_清理日志, disables
-  // 功能_停止工作 (the running sweep's stop signal) and stops the three work timers. The
+  // Stop button: the run's work state to stopping (idle once no sweep runs), the running
+  // sweep's stop signal; then enables 选择夹1, 功能_开始工作, 功能_刷新农场 and 功能_清理日志,
+  // disables 功能_停止工作 and stops the three work timers. The
   // keep-alive, tracker and clock timers go on.
   void StopWork();
   // Busy panel shown and window disabled; own garden; profile; window enabled and panel

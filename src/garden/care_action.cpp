@@ -26,7 +26,7 @@ void CarePlot(RunContext& session, const GardenOwner& owner, std::int64_t plotNo
   const std::string whose = owner.name + " (" + std::to_string(owner.number) + ") 第 " + plot +
                             " 块地, " + std::string(CareLabel(action));
   if (session.window.Checked(kExperienceCapBox) &&
-      CounterValue(session.window, StatusCounter::kExperience) >= kExperienceCap) {
+      session.counters.Value(RunCounter::kExperience) >= kExperienceCap) {
     session.log.LogActivity("经验已满,停止为 " + whose);
     return;
   }
@@ -39,7 +39,7 @@ void CarePlot(RunContext& session, const GardenOwner& owner, std::int64_t plotNo
     return;
   }
   const std::string experience = answer.Field("addexperice");
-  AddToCounter(session.window, StatusCounter::kExperience, TextToInt(experience));
+  AddToCounter(session, RunCounter::kExperience, TextToInt(experience));
   session.Count(RunEvent::kCare, 1, 0);
   session.log.LogActivity("帮好友 " + whose + " 增加: " + experience + " 经验!");
 }

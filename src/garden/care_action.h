@@ -22,8 +22,8 @@ enum class CareAction {
 
 std::string_view CareLabel(CareAction action);
 
-// One care action on plot plotNo of owner's garden. While 好友_自动经验 is ticked and 获取经验
-// stands at 500 or more, nothing is sent and "经验已满,停止为 " + name + " (" + number +
+// One care action on plot plotNo of owner's garden. While 好友_自动经验 is ticked and the run's
+// 获取经验 counter (session.counters) stands at 500 or more, nothing is sent and "经验已满,停止为 " + name + " (" + number +
 // ") 第 " + plotNo + " 块地, " + label is logged. Otherwise success adds addexperice to
 // 获取经验 and logs "帮好友 " + name + " (" + number + ") 第 " + plotNo + " 块地, " + label +
 // " 增加: " + addexperice + " 经验!"; a refusal logs "帮好友 " + name + " (" + number +

@@ -33,9 +33,9 @@ void Steal(RunContext& session, const GardenOwner& owner, std::int64_t plotNo,
   const std::string plant = answer.Field("stealrosetype");
   const std::string count = answer.Field("stealcount");
   const std::int64_t value = CountTimesPrice(TextToInt(count), SellPrice(plant));
-  AddToCounter(session.window, StatusCounter::kStealCount, TextToInt(count));
-  AddToCounter(session.window, StatusCounter::kStealValue, value);
-  AddToCounter(session.window, StatusCounter::kIncome, value);
+  AddToCounter(session, RunCounter::kStealCount, TextToInt(count));
+  AddToCounter(session, RunCounter::kStealValue, value);
+  AddToCounter(session, RunCounter::kIncome, value);
   session.Count(RunEvent::kSteal, TextToInt(count), value);
   session.log.LogActivity(FriendPlot(owner, plotNo) + "的 " + PlantName(plant) +
                           " 数量: " + count);
@@ -49,11 +49,11 @@ void Harvest(RunContext& session, std::int64_t plotNo, PlotKind kind, const Game
   const std::string experience = answer.Field("addexperice");
   const std::string total = answer.Field("vegetablefruit" + plant);
   const std::int64_t value = CountTimesPrice(TextToInt(count), SellPrice(plant));
-  AddToCounter(session.window, StatusCounter::kHarvestCount, TextToInt(count));
-  AddToCounter(session.window, StatusCounter::kHarvestValue, value);
-  AddToCounter(session.window, StatusCounter::kIncome, value);
-  AddToCounter(session.window, StatusCounter::kExperience, TextToInt(experience));
-  AddToCounter(session.window, StatusCounter::kCharm, TextToInt(charm));
+  AddToCounter(session, RunCounter::kHarvestCount, TextToInt(count));
+  AddToCounter(session, RunCounter::kHarvestValue, value);
+  AddToCounter(session, RunCounter::kIncome, value);
+  AddToCounter(session, RunCounter::kExperience, TextToInt(experience));
+  AddToCounter(session, RunCounter::kCharm, TextToInt(charm));
   session.Count(RunEvent::kHarvest, TextToInt(count), value);
   session.log.LogActivity("摘取自己,第 " + std::to_string(plotNo) + " 块地的 " +
                           PlantName(plant) + " 数量: " + count + " 魅力: +" + charm +

@@ -57,7 +57,7 @@ void HoePlot(RunContext& session, std::int64_t plotNo, PlotKind kind) {
     return;
   }
   const std::string experience = answer.Field("expericeadd");
-  AddToCounter(session.window, StatusCounter::kExperience, TextToInt(experience));
+  AddToCounter(session, RunCounter::kExperience, TextToInt(experience));
   session.log.LogActivity(OwnPlot(plotNo) + " 块地松土,增加经验: " + experience);
   if (session.window.Checked(kAutoSowBox)) {
     SowPlot(session, plotNo, PlantToSow(session, kind), false, kind);
@@ -78,7 +78,7 @@ void SowPlot(RunContext& session, std::int64_t plotNo, std::int64_t plant, bool 
   const std::string line = OwnPlot(plotNo) + " 块地播种 " + name;
   if (answer.Succeeded()) {
     const std::string experience = answer.Field("addexperice");
-    AddToCounter(session.window, StatusCounter::kExperience, TextToInt(experience));
+    AddToCounter(session, RunCounter::kExperience, TextToInt(experience));
     session.log.LogActivity(line + "增加经验: " + experience);
     return;
   }

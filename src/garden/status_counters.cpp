@@ -3,27 +3,28 @@
 #include <limits>
 
 #include "window/main_window_controls.h"
-#include "text/text_ops.h"
+#include "window/window_state.h"
 
 namespace floravin {
+namespace {
 
-std::int64_t AddToCounter(WindowState& window, StatusCounter counter, std::int64_t amount) {
-  return window.AddToPart(kStatusBar, static_cast<int>(counter), amount);
+// The bar's part that shows a counter's value; its caption is the part before it.
+int ValuePart(RunCounter counter) { return 2 * static_cast<int>(counter) + 1; }
+
+}  // namespace
+
+std::int64_t AddToCounter(RunContext& session, RunCounter counter, std::int64_t amount) {
+  return session.counters.Add(counter, amount, [&session, counter](std::int64_t total) {
+    session.window.SetPart(kStatusBar, ValuePart(counter), std::to_string(total));
+  });
 }
 
-std::int64_t CounterValue(const WindowState& window, StatusCounter counter) {
-  return TextToInt(window.Part(kStatusBar, static_cast<int>(counter)));
-}
-
-std::string StatusCountersLine(const WindowState& window) {
+std::string StatusCountersLine(const RunContext& session) {
   std::string line = "状态信息:";
-  for (const StatusCounter counter :
-       {StatusCounter::kHarvestCount, StatusCounter::kHarvestValue, StatusCounter::kStealCount,
-        StatusCounter::kStealValue, StatusCounter::kIncome, StatusCounter::kExperience,
-        StatusCounter::kCharm}) {
-    const int part = static_cast<int>(counter);
-    line += ' ' + window.Part(kStatusBar, part - 1) + ' ' +
-            std::to_string(CounterValue(window, counter));
+  for (int i = 0; i < kRunCounterCount; ++i) {
+    const auto counter = static_cast<RunCounter>(i);
+    line += ' ' + session.window.Part(kStatusBar, ValuePart(counter) - 1) + ' ' +
+            std::to_string(session.counters.Value(counter));
   }
   return line;
 }

@@ -1,5 +1,6 @@
 #include "net/game_call.h"
 
+#include "log/diagnostic_trace.h"
 #include "net/http_client.h"
 #include "net/login_lapse_report.h"
 #include "text/response_text.h"
@@ -22,8 +23,15 @@ std::string GameCallUrl(const ServiceAddresses& services, std::string_view cgi) 
 
 GameAnswer GameCall(const ServiceAddresses& services, std::string_view cgi,
                     std::string_view fields) {
-  return GameAnswer(
-      ResponseText(HttpRequest(GameCallUrl(services, cgi), "POST", {}, {}, GameCallBody(fields))));
+  const HttpResult exchange =
+      HttpExchange(GameCallUrl(services, cgi), "POST", {}, {}, GameCallBody(fields));
+  GameAnswer answer(ResponseText(exchange.body), exchange);
+  // A failed exchange is in the trace already (HttpExchange); an answer that came but
+  // cannot be read is traced here, with its text.
+  if (ProgramTrace().Enabled() && answer.Fault() == CallFault::kUnreadable) {
+    Trace("game call " + std::string(cgi) + ": " + answer.FaultText(), answer.Text());
+  }
+  return answer;
 }
 
 GameAnswer GameCall(RunContext& session, std::string_view cgi, std::string_view fields) {

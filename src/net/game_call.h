@@ -23,8 +23,9 @@ std::string GameCallBody(std::string_view fields);
 // is the name after "/cgi-bin/", such as "rosary0904_gain".
 std::string GameCallUrl(const ServiceAddresses& services, std::string_view cgi);
 
-// POSTs GameCallBody(fields) to GameCallUrl(services, cgi) and reads the answer (GBK).
-// Blocks for up to the HTTP time limit: never call it on the GUI thread.
+// POSTs GameCallBody(fields) to GameCallUrl(services, cgi) and reads the answer (GBK),
+// keeping why it failed (GameAnswer::Fault); an unreadable answer is written to the
+// diagnostic trace with its text, as HttpExchange writes a failed exchange. Blocks for up to the HTTP time limit: never call it on the GUI thread.
 GameAnswer GameCall(const ServiceAddresses& services, std::string_view cgi,
                     std::string_view fields);
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "log/diagnostic_trace.h"
 #include "net/cookie_jar.h"
 #include "net/curl_share.h"
 #include "net/request_headers.h"
@@ -95,25 +96,68 @@ void StoreAnswerCookies(CURL* handle, const std::string& host,
   for (const std::string& setCookie : setCookies) StoreSetCookie(host, setCookie);
 }
 
+HttpOutcome OutcomeOf(CURLcode code) {
+  switch (code) {
+    case CURLE_OK: return HttpOutcome::kAnswered;
+    case CURLE_COULDNT_CONNECT: return HttpOutcome::kRefused;
+    case CURLE_OPERATION_TIMEDOUT: return HttpOutcome::kTimeLimit;
+    default: return HttpOutcome::kNoAnswer;
+  }
+}
+
+HttpResult NotSent(std::string detail) {
+  HttpResult result;
+  result.detail = std::move(detail);
+  return result;
+}
+
+// A failed exchange or an error status, in the trace: what was asked, why it failed, and
+// libcurl's words or the error page.
+void TraceFailure(const std::string& verb, const std::string& target, const HttpResult& result) {
+  if (!ProgramTrace().Enabled() || (result.Answered() && !result.ErrorStatus())) return;
+  Trace("HTTP " + (verb.empty() ? std::string("GET") : verb) + " " + target + ": " +
+            HttpFailureText(result),
+        result.Answered() ? result.body : result.detail);
+}
+
 }  // namespace
+
+std::string HttpFailureText(const HttpResult& result) {
+  switch (result.outcome) {
+    case HttpOutcome::kAnswered:
+      return result.status >= 400 ? "HTTP status " + std::to_string(result.status) : std::string();
+    case HttpOutcome::kNotSent: return "not sent";
+    case HttpOutcome::kRefused: return "connection refused";
+    case HttpOutcome::kTimeLimit: return "time limit";
+    case HttpOutcome::kNoAnswer: return "no answer";
+  }
+  return "no answer";
+}
 
 std::string HttpRequest(const std::string& url, const std::string& method, const std::string& proxy,
                         const std::string& extraHeaders, const std::string& body,
                         int timeLimitSeconds) {
+  return HttpExchange(url, method, proxy, extraHeaders, body, timeLimitSeconds).body;
+}
+
+HttpResult HttpExchange(const std::string& url, const std::string& method, const std::string& proxy,
+                        const std::string& extraHeaders, const std::string& body,
+                        int timeLimitSeconds) {
   const std::string verb = ToUpperAscii(method);
   const bool post = verb == "POST";
-  if (!post && !verb.empty() && verb != "GET") return {};
+  if (!post && !verb.empty() && verb != "GET") return NotSent("method " + verb);
 
   const std::string host = UrlHost(url);
   const std::string target = "http://" + host + ":" + std::to_string(UrlPort(url)) + UrlPath(url);
   const HeaderList headers =
       HeaderListFor(RequestHeaderBlock(url, extraHeaders), post && body.empty());
-  if (!headers) return {};
+  if (!headers) return NotSent("no memory for the header lines");
 
   curl_share::Lease lease;
   CURL* const handle = lease.handle();
-  if (!handle) return {};
+  if (!handle) return NotSent("no libcurl handle");
   Exchange exchange;
+  char errorWords[CURL_ERROR_SIZE] = {};
   const long timeLimitMs =
       1000L * (timeLimitSeconds > 0 ? timeLimitSeconds : kDefaultTimeLimitSeconds);
   const std::string proxyAddress = RemoveAll(proxy, " ");
@@ -142,12 +186,25 @@ std::string HttpRequest(const std::string& url, const std::string& method, const
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &CollectHeader);
   curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorWords);
 
   // Any failure (no connection, the time limit, an answer cut short) gives empty bytes:
   // a partial answer is never handed on.
-  if (curl_easy_perform(handle) != CURLE_OK) return {};
-  StoreAnswerCookies(handle, host, exchange.setCookies);
-  return std::move(exchange.body);
+  const CURLcode code = curl_easy_perform(handle);
+  // The lease hands the handle on to the next exchange: its error buffer must not outlive
+  // this frame.
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
+  HttpResult result;
+  result.outcome = OutcomeOf(code);
+  if (result.Answered()) {
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.status);
+    StoreAnswerCookies(handle, host, exchange.setCookies);
+    result.body = std::move(exchange.body);
+  } else {
+    result.detail = errorWords[0] != '\0' ? std::string(errorWords) : curl_easy_strerror(code);
+  }
+  TraceFailure(verb, target, result);
+  return result;
 }
 
 }  // namespace floravin

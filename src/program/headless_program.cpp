@@ -291,7 +291,7 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
     lanes.Stop();
     const bool idle = lanes.WaitIdleFor(kEndingGrace);
     // The status bar's totals, which headless mode shows nowhere else.
-    if (host) host->log().LogActivity(StatusCountersLine(host->session().window));
+    if (host) host->log().LogActivity(StatusCountersLine(host->session()));
     setup->settings->Flush();
     if (printer) printer->Drain();
     if (!idle && env.endProcess) {

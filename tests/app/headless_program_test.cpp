@@ -222,7 +222,7 @@ TEST_F(HeadlessTest, WorkStartsAfterTheStartUpUnlessIdle) {
     const auto run = RunHeadlessWith(Args(args), {}, nullptr, nullptr, [&](HeadlessEnvironment& env) {
       env.started = [&](RunHost& host) {
         started = true;
-        working = Working(host.window());
+        working = Working(host.session());
         sweepInterval = host.timers().Interval(kFriendSweepTimer);
       };
     });

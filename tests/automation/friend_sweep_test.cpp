@@ -69,7 +69,7 @@ class FriendSweepTest : public test::GameSessionTest {
                                  kSkipNoGoldBox}) {
       window_.SetChecked(box, false);
     }
-    window_.SetEnabled(kStopWorkButton, true);  // working: no stop asked
+    session_.work.Start();  // working: no stop asked
   }
 
   void Players(const std::vector<FriendEntry>& friends) {
@@ -167,7 +167,7 @@ TEST_F(FriendSweepTest, AStopEndsTheWalkAfterTheFriendBeingFetched) {
 
   {
     const Watch watch(window_, std::string(kOverallProgress), [&](const ControlState& bar) {
-      if (bar.value == 7) window_.SetEnabled(kStopWorkButton, false);  // 停止工作 pressed
+      if (bar.value == 7) session_.work.Stop();  // 停止工作 pressed
     });
     FriendSweep(session_);
   }
@@ -283,6 +283,7 @@ TEST_F(FriendSweepTest, ATrackedStealGoesOutOnItsTickWhileASweepWaitsOnTheServer
     }
   } settle{lanes_, timers};
   cycle.InstallTimers();
+  session_.work.Stop();  // the fixture's "working", so that the cycle starts work itself
   cycle.StartWork();
   // The sweep emptied the tracker and now waits for the friend's garden.
   ASSERT_TRUE(server_.requests().WaitForCount(1, 5s));

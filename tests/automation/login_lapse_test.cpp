@@ -191,7 +191,7 @@ TEST_F(LoginLapseTest, ALapseMidSweepIsToldOnceAndTheWorkGoesOnAfterTheNewLogin)
   EXPECT_EQ(plotsWhileLapsed, Texts{"20002/2"}) << "the rows of the cut sweep stay";
   EXPECT_FALSE(session_.LoginLapsed());
   EXPECT_TRUE(program_.calls.empty()) << "the program goes on";
-  EXPECT_TRUE(Working(window_));
+  EXPECT_TRUE(Working(session_));
   // The cut sweep stopped after 阿花; the new login runs the whole sweep again at once.
   EXPECT_EQ(FetchedFriends(), (Texts{"20002", "20002", "20003", "20004"}));
   EXPECT_EQ(TrackedPlots(), (Texts{"20004/1", "20003/1", "20002/2"})) << "sorted by seconds";

@@ -171,5 +171,22 @@ TEST_F(RipeningTrackerTest, SortingKeepsTheSelectedRowSelectedAndInView) {
   EXPECT_EQ(Seconds(), (Texts{"99", "29", "4"}));
 }
 
+// Sorted as numbers, the seconds compare as the whole numbers the rows hold: two that a
+// floating-point reading of their text would take for equal still come in order. The other
+// kinds still order the field's text.
+TEST_F(RipeningTrackerTest, ANumberColumnSortsByTheRowsNumbersThemselves) {
+  AppendTrackerRow(session_, FriendTrackerRow(1, 9007199254740993));
+  AppendTrackerRow(session_, FriendTrackerRow(2, 9007199254740992));
+  AppendTrackerRow(session_, FriendTrackerRow(3, 95));
+
+  SortTrackerRows(session_, kTrackerSecondsColumn, SortKind::kNumber);
+  EXPECT_EQ(Plots(), (std::vector<std::int64_t>{3, 2, 1}));
+  SortTrackerRows(session_, kTrackerSecondsColumn, SortKind::kNumber, true, false);
+  EXPECT_EQ(Plots(), (std::vector<std::int64_t>{1, 2, 3}));
+  SortTrackerRows(session_, kTrackerSecondsColumn, SortKind::kText);
+  EXPECT_EQ(Seconds(), (Texts{"9007199254740992", "9007199254740993", "95"}));
+  EXPECT_EQ(Plots(), (std::vector<std::int64_t>{2, 1, 3}));
+}
+
 }  // namespace
 }  // namespace floravin

@@ -144,15 +144,15 @@ TEST(TimerIntervalMs, MinutesOfTheBoxTimesSixtyThousand) {
 
 TEST_F(WorkCycleTest, StartWorkArmsTheWorkTimersFromTheBoxesAndSweepsAtOnce) {
   WorkCycle& cycle = Cycle(NotingSteps());
-  EXPECT_FALSE(Working(window_));
-  EXPECT_TRUE(StopRequested(window_));
+  EXPECT_FALSE(Working(session_));
+  EXPECT_TRUE(StopRequested(session_));
   clock_.Advance(5000ms);
 
   cycle.StartWork();
-  EXPECT_TRUE(Working(window_));
+  EXPECT_TRUE(Working(session_));
   EXPECT_FALSE(window_.Enabled(kStartWorkButton));
   EXPECT_TRUE(window_.Enabled(kStopWorkButton));
-  EXPECT_FALSE(StopRequested(window_));
+  EXPECT_FALSE(StopRequested(session_));
   // The layout's defaults 300, 20 and 1440 minutes; each first tick a whole interval on.
   EXPECT_EQ(timers_.Interval(kFriendSweepTimer), 18000000);
   EXPECT_EQ(timers_.Interval(kOwnRefreshTimer), 1200000);
@@ -198,8 +198,8 @@ TEST_F(WorkCycleTest, StopWorkResetsTheButtonsAndTabAndStopsOnlyTheWorkTimers) {
   window_.SetEnabled(kClearLogButton, false);
 
   cycle.StopWork();
-  EXPECT_FALSE(Working(window_));
-  EXPECT_TRUE(StopRequested(window_)) << "the running sweep's stop signal";
+  EXPECT_FALSE(Working(session_));
+  EXPECT_TRUE(StopRequested(session_)) << "the running sweep's stop signal";
   for (std::string_view enabled : {kMainTabs, kStartWorkButton, kRefreshOwnButton, kClearLogButton}) {
     EXPECT_TRUE(window_.Enabled(enabled)) << enabled;
   }
@@ -209,6 +209,32 @@ TEST_F(WorkCycleTest, StopWorkResetsTheButtonsAndTabAndStopsOnlyTheWorkTimers) {
   EXPECT_EQ(timers_.Interval(kFriendListTimer), 0);
   EXPECT_EQ(timers_.Interval(kKeepAliveTimer), 60000);
   EXPECT_EQ(timers_.Interval(kTrackerTimer), 1000);
+}
+
+// The work state is the run's own, typed: a stop while a sweep runs is "stopping" until the
+// sweep has ended, and the buttons only show it (pressing them on the window alone, as a
+// front end would never do, changes nothing the work reads).
+TEST_F(WorkCycleTest, AStopWhileASweepRunsIsStoppingUntilTheSweepEnds) {
+  testing::Gate& sweep = NewGate();
+  WorkSteps steps;
+  steps.friendSweep = GatedStep("sweep", sweep);
+  WorkCycle& cycle = Cycle(std::move(steps));
+  EXPECT_EQ(session_.work.Phase(), WorkPhase::kIdle);
+
+  cycle.StartWork();
+  ASSERT_TRUE(sweep.WaitReached());
+  EXPECT_EQ(session_.work.Phase(), WorkPhase::kWorking);
+  window_.SetEnabled(kStopWorkButton, false);
+  window_.SetEnabled(kStartWorkButton, true);
+  EXPECT_TRUE(Working(session_)) << "the buttons are a view, not the state";
+  EXPECT_FALSE(StopRequested(session_));
+
+  cycle.StopWork();
+  EXPECT_EQ(session_.work.Phase(), WorkPhase::kStopping);
+  EXPECT_TRUE(StopRequested(session_));
+  sweep.Open();
+  lanes_.WaitIdle();
+  EXPECT_EQ(session_.work.Phase(), WorkPhase::kIdle);
 }
 
 TEST_F(WorkCycleTest, TheTimersRepeatTheWorkWhileWorkingAndNotAfterStop) {
@@ -398,14 +424,14 @@ TEST_F(WorkCycleTest, ButtonsRunTheCycleAndTheRefreshRunsOnTheInteractiveLane) {
   cycle.RegisterButtons(router);
 
   EXPECT_TRUE(router.Dispatch(session_, {std::string(kStartWorkButton), ControlEvent::Clicked}));
-  EXPECT_TRUE(Working(window_));
+  EXPECT_TRUE(Working(session_));
   router.Dispatch(session_, {std::string(kRefreshOwnButton), ControlEvent::Clicked});
   ASSERT_TRUE(refresh.WaitReached());
   EXPECT_TRUE(lanes_.Running(Lane::Interactive, kRefreshOwnButton));
   // The own timer's tick while the button's refresh runs queues no second one.
   cycle.OwnRefreshTick();
   EXPECT_TRUE(router.Dispatch(session_, {std::string(kStopWorkButton), ControlEvent::Clicked}));
-  EXPECT_FALSE(Working(window_)) << "the stop button takes effect while a refresh runs";
+  EXPECT_FALSE(Working(session_)) << "the stop button takes effect while a refresh runs";
   refresh.Open();
   lanes_.WaitIdle();
   EXPECT_EQ(journal_.Count("profile"), 1);

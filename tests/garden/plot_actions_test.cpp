@@ -6,6 +6,7 @@
 #include "garden/garden_test_helpers.h"
 #include "garden/harvest_steal.h"
 #include "garden/hoe_sow.h"
+#include "garden/status_counters.h"
 #include "server/world/player_goods.h"
 #include "support/game_session.h"
 #include "support/garden_world.h"
@@ -204,7 +205,7 @@ TEST_F(PlotActionsTest, CareStopsAt500ExperienceWhileTheCapIsOn) {
   garden_.Sow(kPlayer, 2, 216, garden_.MinutesAgo(10));
   garden_.SetNeed(kPlayer, 2, server::Need::kPests);
   TickOnly(window_, {"好友_自动经验"});
-  window_.SetPart(kStatusBar, 11, "499");
+  AddToCounter(session_, RunCounter::kExperience, 499);
 
   CarePlot(session_, kOwn, 2, CareAction::kRemovePests);
   CarePlot(session_, kOwn, 2, CareAction::kGiveSunshine);
@@ -218,7 +219,7 @@ TEST_F(PlotActionsTest, CareStopsAt500ExperienceWhileTheCapIsOn) {
 
   // 500 itself is full.
   log_.Replace({});
-  window_.SetPart(kStatusBar, 11, "500");
+  AddToCounter(session_, RunCounter::kExperience, -1);  // 501 → 500
   CarePlot(session_, kOwn, 2, CareAction::kRemovePests);
   EXPECT_EQ(LogMessages(),
             std::vector<std::string>{"经验已满,停止为 花匠 (10001) 第 2 块地, 杀虫子"});
@@ -228,6 +229,21 @@ TEST_F(PlotActionsTest, CareStopsAt500ExperienceWhileTheCapIsOn) {
   CarePlot(session_, kOwn, 2, CareAction::kGiveSunshine);
   EXPECT_EQ(LogMessages().back(), "帮好友 花匠 (10001) 第 2 块地, 晒太阳 失败!");
   EXPECT_EQ(server_.requests().CountTo("/cgi-bin/rosary0904_plant_action"), 2u);
+}
+
+// The cap is decided from the run's counter; the status bar is only its view, written over
+// with the counter's total by the next addition.
+TEST_F(PlotActionsTest, TheExperienceCapReadsTheRunsCounterNotTheStatusBar) {
+  garden_.Sow(kPlayer, 2, 216, garden_.MinutesAgo(10));
+  garden_.SetNeed(kPlayer, 2, server::Need::kPests);
+  TickOnly(window_, {"好友_自动经验"});
+  window_.SetPart(kStatusBar, 11, "9999");
+
+  CarePlot(session_, kOwn, 2, CareAction::kRemovePests);
+  EXPECT_EQ(LogMessages(),
+            std::vector<std::string>{"帮好友 花匠 (10001) 第 2 块地, 杀虫子 增加: 2 经验!"});
+  EXPECT_EQ(session_.counters.Value(RunCounter::kExperience), 2);
+  EXPECT_EQ(window_.Part(kStatusBar, 11), "2");
 }
 
 TEST_F(PlotActionsTest, CareOnAFriendsPlotNamesTheFriend) {

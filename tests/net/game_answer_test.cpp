@@ -39,6 +39,38 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"broken_answer", "<html>502", false, ""}),
     [](const testing::TestParamInfo<AnswerCase>& info) { return info.param.what; });
 
+// The exchange's own failure is the cause, before anything the text would say.
+TEST(GameAnswer, TheExchangesOutcomeComesFirst) {
+  const std::string refusal = R"({"result":-1,"resultstr":"您还没有登录"})";
+  const struct {
+    const char* what;
+    std::string text;
+    HttpResult exchange;
+    CallFault fault;
+    std::string failureText;
+  } cases[] = {
+      {"time limit", "", {HttpOutcome::kTimeLimit, 0, "", "timed out"}, CallFault::kTimeLimit,
+       "服务器没有应答!"},
+      {"refused", "", {HttpOutcome::kRefused, 0, "", "refused"}, CallFault::kRefused,
+       "服务器没有应答!"},
+      {"not sent", "", {HttpOutcome::kNotSent, 0, "", ""}, CallFault::kNoAnswer, "服务器没有应答!"},
+      {"empty answer", "", {HttpOutcome::kAnswered, 200, "", ""}, CallFault::kNoAnswer,
+       "服务器没有应答!"},
+      {"error status with a reason", refusal, {HttpOutcome::kAnswered, 502, refusal, ""},
+       CallFault::kHttpStatus, "您还没有登录"},
+      {"a reason with a good status", refusal, {HttpOutcome::kAnswered, 200, refusal, ""},
+       CallFault::kNone, "您还没有登录"},
+      {"unreadable", "<html>502", {HttpOutcome::kAnswered, 200, "<html>502", ""},
+       CallFault::kUnreadable, "服务器的应答无法读取!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const GameAnswer answer(c.text, c.exchange);
+    EXPECT_EQ(answer.Fault(), c.fault);
+    EXPECT_EQ(answer.FailureText(), c.failureText);
+  }
+}
+
 TEST(GameAnswer, EscapedAndRawDocumentsReadTheSameTextDifferently) {
   const GameAnswer answer(R"({"award":"玫瑰\n种子","step":"2"})");
   EXPECT_EQ(answer.Field("award"), "\"玫瑰n种子\"");

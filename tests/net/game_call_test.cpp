@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include "log/diagnostic_trace.h"
+#include "server/http/knobs.h"
 #include "support/local_server.h"
+#include "support/temp_folder.h"
 #include "text/text_ops.h"
 
 namespace floravin {
@@ -59,6 +62,59 @@ TEST_F(GameCallTest, DeadServerGivesAnEmptyFailure) {
   EXPECT_FALSE(answer.Succeeded());
   EXPECT_EQ(answer.FailureReason(), "");
   EXPECT_TRUE(answer.Document().Empty());
+}
+
+// Each way a call can fail is told apart (Fault), while the log's words for it stay the two
+// they always were; an answer that came but cannot be read goes to the trace with its text.
+TEST_F(GameCallTest, AFailedCallKeepsItsCause) {
+  ServiceAddresses dead;
+  {
+    test::LocalServer stopped;
+    dead = ServiceAddresses::AllAt(stopped.BaseUrl());
+    stopped.server().Stop();
+  }
+  server_.knobs().Drop("/cgi-bin/rosary0904_steal");
+  server_.knobs().Set(server::KnobFault::kServerError, "/cgi-bin/rosary0903_dig_pet");
+  server_.knobs().Garbage("/cgi-bin/rosary0904_gain");
+  const struct {
+    const char* what;
+    ServiceAddresses services;
+    const char* cgi;
+    CallFault fault;
+    std::string faultText;
+    long status;
+    std::string failureText;
+  } cases[] = {
+      {"nothing listens", dead, "rosary0904_gain", CallFault::kRefused, "connection refused", 0,
+       "服务器没有应答!"},
+      {"dropped", Services(), "rosary0904_steal", CallFault::kNoAnswer, "no answer", 0,
+       "服务器没有应答!"},
+      {"server error", Services(), "rosary0903_dig_pet", CallFault::kHttpStatus,
+       "HTTP status 500", 500, "服务器的应答无法读取!"},
+      {"garbage", Services(), "rosary0904_gain", CallFault::kUnreadable, "unreadable answer", 200,
+       "服务器的应答无法读取!"},
+      {"refused by the game", Services(), "rosary0904_plant_action", CallFault::kNone, "", 200,
+       "您还没有登录"},
+  };
+  testing::TempFolder folder;
+  const auto traceFile = folder.Path() / "trace.log";
+  ASSERT_TRUE(ProgramTrace().Enable(traceFile));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const GameAnswer answer = GameCall(c.services, c.cgi, "&benew0908=1");
+    EXPECT_EQ(answer.Fault(), c.fault);
+    EXPECT_EQ(answer.FaultText(), c.faultText);
+    EXPECT_EQ(answer.Status(), c.status);
+    EXPECT_EQ(answer.FailureText(), c.failureText);
+  }
+  ProgramTrace().Disable();
+
+  const std::string trace = testing::ReadFileBytes(traceFile);
+  EXPECT_NE(trace.find("] game call rosary0904_gain: unreadable answer\n"), std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find("/cgi-bin/rosary0904_steal: no answer\n"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("rosary0904_plant_action"), std::string::npos)
+      << "a readable refusal is no fault";
 }
 
 }  // namespace

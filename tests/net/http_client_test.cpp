@@ -10,10 +10,14 @@
 #include <thread>
 #include <vector>
 
+#include "log/diagnostic_trace.h"
 #include "net/cookie_jar.h"
 #include "net/request_headers.h"
+#include "server/http/knobs.h"
 #include "support/local_server.h"
+#include "support/temp_folder.h"
 #include "text/response_text.h"
+#include "text/text_ops.h"
 
 namespace floravin {
 namespace {
@@ -146,6 +150,88 @@ TEST_F(HttpClientTest, ADroppedConnectionGivesEmptyBytes) {
   EXPECT_EQ(HttpRequest(Url("/cgi/svr/face/getface?type=1&uin=1")), "");
   server_.knobs().Clear();
   EXPECT_FALSE(HttpRequest(Url("/cgi/svr/face/getface?type=1&uin=1")).empty());
+}
+
+// Each way an exchange can end keeps its cause: how it ended, the answer's status and body,
+// and the trace's words for it. A failed exchange never hands on a body.
+TEST_F(HttpClientTest, AnExchangeKeepsWhyItFailed) {
+  std::string deadUrl;
+  {
+    test::LocalServer dead;
+    deadUrl = dead.BaseUrl() + "/cgi/svr/face/getface?type=1&uin=1";
+    dead.server().Stop();
+  }
+  server_.knobs().Delay(10s, "/slow");
+  server_.knobs().Drop("/dropped");
+  server_.knobs().Set(server::KnobFault::kServerError, "/broken");
+  server_.knobs().Garbage("/garbage");
+  const std::string garbage("\xFF\xFE<html>\x01\x02 not an answer {\"result\":\x00\x9C\x5C]]", 40);
+  const struct {
+    const char* what;
+    std::string url;
+    std::string method;
+    HttpOutcome outcome;
+    long status;
+    std::string body;
+    std::string why;
+  } cases[] = {
+      {"nothing listens at the port", deadUrl, "GET", HttpOutcome::kRefused, 0, "",
+       "connection refused"},
+      {"the answer is held past the time limit", Url("/slow"), "GET", HttpOutcome::kTimeLimit, 0,
+       "", "time limit"},
+      {"the connection closes without an answer", Url("/dropped"), "POST",
+       HttpOutcome::kNoAnswer, 0, "", "no answer"},
+      {"a server error", Url("/broken"), "POST", HttpOutcome::kAnswered, 500,
+       "<html><head><title>500 Internal Server Error</title></head>"
+       "<body><h1>Internal Server Error</h1></body></html>",
+       "HTTP status 500"},
+      {"no such page", Url("/no/such/page"), "GET", HttpOutcome::kAnswered, 404, "Not Found",
+       "HTTP status 404"},
+      {"garbage with a good status", Url("/garbage"), "GET", HttpOutcome::kAnswered, 200, garbage,
+       ""},
+      {"a method that is not sent", Url("/"), "PUT", HttpOutcome::kNotSent, 0, "", "not sent"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HttpResult result = HttpExchange(c.url, c.method, "", "", "", 1);
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.body, c.body);
+    EXPECT_EQ(HttpFailureText(result), c.why);
+    EXPECT_EQ(result.detail.empty(), c.outcome == HttpOutcome::kAnswered) << result.detail;
+    EXPECT_EQ(HttpRequest(c.url, c.method, "", "", "", 1), c.body) << "the body alone";
+  }
+}
+
+// A failed exchange and an error status go to the trace with the request and the cause; a
+// good answer leaves no entry.
+TEST_F(HttpClientTest, FailuresAreTracedWithTheirCause) {
+  testing::TempFolder folder;
+  const auto traceFile = folder.Path() / "trace.log";
+  ASSERT_TRUE(ProgramTrace().Enable(traceFile));
+  std::string deadUrl;
+  {
+    test::LocalServer dead;
+    deadUrl = dead.BaseUrl() + "/cgi-bin/rosary0903_dig_pet";
+    dead.server().Stop();
+  }
+  server_.knobs().Set(server::KnobFault::kServerError, "/broken");
+  HttpRequest(deadUrl, "POST", "", "", "gprand=0.1");
+  HttpRequest(Url("/broken"));
+  HttpRequest(Url("/cgi/svr/face/getface?type=1&uin=1"));
+  ProgramTrace().Disable();
+
+  std::vector<std::string> topics;
+  for (const std::string& line : Split(testing::ReadFileBytes(traceFile), "\n")) {
+    const auto start = line.find("] HTTP ");
+    if (start != std::string::npos) topics.push_back(line.substr(start + 2));
+  }
+  EXPECT_EQ(topics, (std::vector<std::string>{
+                        "HTTP POST " + deadUrl + ": connection refused",
+                        "HTTP GET " + Url("/broken") + ": HTTP status 500"}));
+  EXPECT_NE(testing::ReadFileBytes(traceFile).find("<h1>Internal Server Error</h1>"),
+            std::string::npos)
+      << "the error page is kept";
 }
 
 TEST_F(HttpClientTest, ConcurrentExchangesEachGetTheirOwnAnswer) {
