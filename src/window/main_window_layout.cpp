@@ -203,6 +203,10 @@ void AddShopPage(LayoutBuilder& b, const std::string& page) {
   b.Add("仓库_出售植物", K::Button, page, {562, 273, 126, 24}, "出售选中的植物");
 }
 
+// The settings page's last two groups: 辅助设置 (the game's extras, gifts and watering)
+// and 便民设置 (the run's clock and what to do at a set time).
+void AddAidGroups(LayoutBuilder& b);
+
 void AddSettingsPage(LayoutBuilder& b, const std::string& page) {
   const struct {
     const char* name;
@@ -253,7 +257,10 @@ void AddSettingsPage(LayoutBuilder& b, const std::string& page) {
   b.Label("分组框3_说明5", times, {448, kRowTop, 120, kRowHeight}, "更新好友列表间隔时间");
   b.Edit("时间_列表间隔", times, {572, kRowTop, 48, kRowHeight}, "1440", UpDown(4, 1, 9999));
   b.Label("分组框3_说明6", times, {640, kRowTop, 30, kRowHeight}, "分钟");
+  AddAidGroups(b);
+}
 
+void AddAidGroups(LayoutBuilder& b) {
   const std::string side = "分组框4";
   const std::string target(product::kDefaultGiftTarget);
   b.Check("辅助_自动摇花", side, 8, 70, "自动摇花", true);
