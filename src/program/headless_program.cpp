@@ -263,18 +263,12 @@ void MoveLegacyPassword(LoginController& login, const ProgramSetup& setup,
   }
 }
 
-// What a running headless program holds once signed in; null before.
-struct RunningParts {
-  RunHost* host = nullptr;
-  LogPrinter* printer = nullptr;
-};
-
 // The end of the run: running work is told, queued work is dropped, the settings and the
-// log are written out; leave at once if work still hangs on the network.
-int FinishRun(int exitCode, RunningParts running, HeadlessProgram& program, TaskLanes& lanes,
-              ProgramSetup& setup, HeadlessEnvironment& env) {
-  RunHost* const host = running.host;
-  LogPrinter* const printer = running.printer;
+// log are written out; leave at once if work still hangs on the network. The run's host and
+// log printer are null when it ends before the sign-in.
+// (docs/threads.md has the whole order, threads included.)
+int FinishRun(int exitCode, RunHost* host, LogPrinter* printer, HeadlessProgram& program,
+              TaskLanes& lanes, ProgramSetup& setup, HeadlessEnvironment& env) {
   if (host) host->StopTimers();
   // Long work (a sweep) sees the program ending and stops after the request under way.
   program.EndProgram(exitCode);
@@ -409,27 +403,25 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
   MoveLegacyPassword(login, *setup, options);
 
   const auto finish = [&](int exitCode) {
-    return FinishRun(exitCode, {host.get(), printer.get()}, program, lanes, *setup, env);
+    return FinishRun(exitCode, host.get(), printer.get(), program, lanes, *setup, env);
   };
 
   const std::optional<Account> account = ReadAccount(options, *setup, env);
   if (!account) return 2;
-  const std::string& number = account->number;
-  const std::string& password = account->password;
   // The picture comes first even when the code is known: the server ties the code to it.
   const std::string picture = login.FetchVerifyPicture();
   int failure = 0;
   const std::optional<std::string> code = ReadVerifyCode(options, *setup, picture, env, failure);
   if (!code) return failure;
 
-  if (!login.SignIn(number, password, *code)) return finish(1);
+  if (!login.SignIn(account->number, account->password, *code)) return finish(1);
   if (env.watchingStop) env.watchingStop->store(true);
   if (env.stopRequested && env.stopRequested->load()) return finish(0);
 
   // With --relogin a lapsed login may be renewed; without it the run ends (exit code 1).
   if (options.relogin) {
     relogin = std::make_unique<HeadlessRelogin>(env, dialogs, login, program, setup->folder,
-                                                number, password);
+                                                account->number, account->password);
   }
   host = std::make_unique<RunHost>(
       clock, dialogs, program, lanes, *setup->settings, setup->addresses,
