@@ -19,7 +19,7 @@
 //   - its type here, with the numbers typed;
 //   - a SharedRecord of it in GameRecords;
 //   - the parsing of the answer in the subsystem that makes the request;
-//   - the view (the texts and column order the window shows) in that subsystem or in ui/,
+//   - the view (the texts and column order the window shows) in that subsystem or in handlers/,
 //     passed as the show function of the record's Set or Change.
 namespace floravin {
 
@@ -253,7 +253,7 @@ struct GameRecords {
   SharedRecord<std::vector<ShopEntry>> shop;            // gamedata/plant_shop_list
   SharedRecord<FriendList> friends;                     // gamedata/friend_list
   // Read from the settings file at start-up, changed by the friend trees' menus. Whoever
-  // needs both holds friends first (ui/friend_skipping).
+  // needs both holds friends first (handlers/friend_skipping).
   SharedRecord<SkippedFriends> skippedFriends;
   SharedRecord<std::vector<PlotState>> ownGarden;       // garden/garden_fetch
   SharedRecord<std::vector<PlotState>> friendGarden;    // garden/garden_fetch: the last friend's

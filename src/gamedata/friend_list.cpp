@@ -130,7 +130,7 @@ void LoadFriendList(RunContext& session) {
   window.SetProgressValue(kOverallProgress, groups + 1);
 
   // The skipped friends are read with the friends held, as a change of them is shown (see
-  // ui/friend_skipping): the trees always end dimming the friends the record holds.
+  // handlers/friend_skipping): the trees always end dimming the friends the record holds.
   session.records.friends.Set(std::move(*list), [&session, &window](const FriendList& friends) {
     ShowFriendList(window, friends, session.records.skippedFriends.Get());
   });

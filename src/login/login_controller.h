@@ -23,7 +23,7 @@ namespace floravin {
 //
 // Window front end:
 //   LoginController login(loginState, dialogs, lanes, settings, passwords, addresses, hooks);
-//   WireLoginWindow(window, login);   // login/login_window_wiring.h: input -> HandleInput
+//   WireLoginWindow(window, login);   // qt/login_window_wiring.h: input -> HandleInput
 //   login.Start();                    // the start-up sequence, on a task
 //
 // Headless front end (blocking calls, any thread but the GUI thread):

@@ -8,7 +8,7 @@
 namespace floravin {
 
 // Controls of the main window that the window's own code addresses by name (those that game
-// work writes too are in base/main_window_controls.h).
+// work writes too are in window/main_window_controls.h).
 inline constexpr std::string_view kMainBanner = "显示_顶部广告";
 inline constexpr std::string_view kLogBox = "显示_日志信息";
 inline constexpr std::string_view kHideButton = "功能_隐藏软件";

@@ -15,7 +15,7 @@
 namespace floravin {
 namespace {
 
-class SessionHostTest : public ::testing::Test {
+class RunHostTest : public ::testing::Test {
  protected:
   testing::TempFolder folder_;
   SettingsFile settings_{folder_.Path()};
@@ -64,7 +64,7 @@ class SessionHostTest : public ::testing::Test {
   }
 };
 
-TEST_F(SessionHostTest, StartsFromTheMainWindowsLayout) {
+TEST_F(RunHostTest, StartsFromTheMainWindowsLayout) {
   EXPECT_EQ(host_.window().Text("功能_开始工作"), "开始工作");
   EXPECT_FALSE(host_.window().Visible("显示_数据获取"));
   EXPECT_EQ(&host_.session().window, &host_.window());
@@ -72,7 +72,7 @@ TEST_F(SessionHostTest, StartsFromTheMainWindowsLayout) {
   EXPECT_EQ(host_.startTick().load(), 0);
 }
 
-TEST_F(SessionHostTest, UserInputOnEachStoredControlWritesItsKey) {
+TEST_F(RunHostTest, UserInputOnEachStoredControlWritesItsKey) {
   ASSERT_EQ(StoredControls().size(), 29u);
   for (const StoredControl& control : StoredControls()) {
     Change(control);
@@ -99,7 +99,7 @@ TEST_F(SessionHostTest, UserInputOnEachStoredControlWritesItsKey) {
   }
 }
 
-TEST_F(SessionHostTest, StateChangesAndOtherEventsWriteNothing) {
+TEST_F(RunHostTest, StateChangesAndOtherEventsWriteNothing) {
   for (const StoredControl& control : StoredControls()) {
     Change(control);
     // Restoring settings at start-up changes the state, never reports input.
@@ -116,7 +116,7 @@ TEST_F(SessionHostTest, StateChangesAndOtherEventsWriteNothing) {
 
 // Typing in a settings box through the router, as the window does: no keystroke waits for
 // the disk, reads see the newest text at once, and the file ends with the last text.
-TEST_F(SessionHostTest, ABurstOfKeystrokesNeverWaitsForTheDiskAndEndsWithTheLastValue) {
+TEST_F(RunHostTest, ABurstOfKeystrokesNeverWaitsForTheDiskAndEndsWithTheLastValue) {
   constexpr std::string_view kBox = "时间_个人间隔";
   std::latch writerInside(1), releaseWriter(1);
   std::atomic<int> replacements = 0;
@@ -154,7 +154,7 @@ TEST_F(SessionHostTest, ABurstOfKeystrokesNeverWaitsForTheDiskAndEndsWithTheLast
   settings_.SetWriteFault({});
 }
 
-TEST_F(SessionHostTest, ASettingsFileThatCannotBeWrittenIsToldOnceInTheLog) {
+TEST_F(RunHostTest, ASettingsFileThatCannotBeWrittenIsToldOnceInTheLog) {
   // Something that is not a file stands where the settings file belongs.
   std::filesystem::create_directories(settings_.Path());
   for (const StoredControl& control : StoredControls()) {
@@ -170,7 +170,7 @@ TEST_F(SessionHostTest, ASettingsFileThatCannotBeWrittenIsToldOnceInTheLog) {
 
 // The main window's timers tick in the core, with the periods the window's layout gives them;
 // the banner's frame timer alone stays with the window.
-TEST(SessionHostTimers, TheWindowsTimersRunInTheCoreWithTheLayoutsPeriods) {
+TEST(RunHostTimers, TheWindowsTimersRunInTheCoreWithTheLayoutsPeriods) {
   ManualClock clock;
   testing::TempFolder folder;
   SettingsFile settings(folder.Path());
@@ -196,7 +196,7 @@ TEST(SessionHostTimers, TheWindowsTimersRunInTheCoreWithTheLayoutsPeriods) {
 }
 
 // The buttons and the clock reach the work cycle and the timed operation through the host.
-TEST(SessionHostTimers, TheWorkButtonsAndTheTimedOperationAreJoinedIn) {
+TEST(RunHostTimers, TheWorkButtonsAndTheTimedOperationAreJoinedIn) {
   ManualClock clock(LocalTime{2024, 5, 1, 23, 4, 58});
   testing::TempFolder folder;
   SettingsFile settings(folder.Path());
