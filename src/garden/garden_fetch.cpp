@@ -33,39 +33,62 @@ void NoteGrowingPlots(RunContext& session, const GardenOwner& owner,
   }
 }
 
+// Asks the game for owner's garden.
+GameAnswer AskForGarden(RunContext& session, const GardenOwner& owner) {
+  return owner.own ? GameCall(session, "rosary0908_get_plant_info_self", "")
+                   : GameCall(session, "rosary0908_get_plant_info_friend",
+                              "selforfriend=1&benew0908=1&frienduin=" +
+                                  std::to_string(owner.number));
+}
+
+// The plots the answer lists; none when there is no answer or it holds no garden.
+std::optional<std::vector<PlotState>> ReadPlots(const GameAnswer& answer) {
+  std::optional<std::vector<PlotState>> plots;
+  if (!answer.Text().empty()) plots = ReadGardenAnswer(answer.Document());
+  return plots;
+}
+
+// Makes plots owner's garden record, shown in the owner's garden list.
+void ListGarden(RunContext& session, const GardenOwner& owner,
+                const std::vector<PlotState>& plots) {
+  WindowState& window = session.window;
+  auto& record = owner.own ? session.records.ownGarden : session.records.friendGarden;
+  const std::string_view list = owner.own ? kOwnGardenList : kFriendGardenList;
+  record.Set(plots, [&window, list](const std::vector<PlotState>& shown) {
+    ShowGarden(window, list, shown);
+  });
+}
+
+// The answer is read at once: the bar ends full (a bar of no steps would show "busy").
+void FillProgressBar(WindowState& window, std::size_t plotCount) {
+  const int count = std::max(static_cast<int>(plotCount), 1);
+  window.SetProgressMaximum(kCurrentProgress, count);
+  window.SetProgressValue(kCurrentProgress, count);
+}
+
+// Notes the growing plots of a friend's garden in the ripening tracker. A friend skipped
+// while the garden was on its way gets no rows either.
+void TrackRipening(RunContext& session, const GardenOwner& owner,
+                   const std::vector<PlotState>& plots) {
+  const bool skipped = session.records.skippedFriends.Read(
+      [&owner](const SkippedFriends& friends) { return friends.Has(owner.number); });
+  if (!owner.own && !skipped) NoteGrowingPlots(session, owner, plots);
+}
+
 }  // namespace
 
 bool FetchGarden(RunContext& session, const GardenOwner& owner, bool trackRipening) {
-  WindowState& window = session.window;
-  window.SetProgressValue(kCurrentProgress, 0);
-  const GameAnswer answer =
-      owner.own ? GameCall(session, "rosary0908_get_plant_info_self", "")
-                : GameCall(session, "rosary0908_get_plant_info_friend",
-                           "selforfriend=1&benew0908=1&frienduin=" + std::to_string(owner.number));
-
-  auto& record = owner.own ? session.records.ownGarden : session.records.friendGarden;
-  const std::string_view list = owner.own ? kOwnGardenList : kFriendGardenList;
-  const auto show = [&window, list](const std::vector<PlotState>& plots) {
-    ShowGarden(window, list, plots);
-  };
-  std::optional<std::vector<PlotState>> plots;
-  if (!answer.Text().empty()) plots = ReadGardenAnswer(answer.Document());
+  session.window.SetProgressValue(kCurrentProgress, 0);
+  const GameAnswer answer = AskForGarden(session, owner);
+  const std::optional<std::vector<PlotState>> plots = ReadPlots(answer);
   if (!plots) {
-    record.Set({}, show);
+    ListGarden(session, owner, {});
     session.log.LogActivity(FailureLine(owner, answer));
     return false;
   }
-
-  // The answer is read at once: the bar ends full (a bar of no steps would show "busy").
-  const int count = std::max(static_cast<int>(plots->size()), 1);
-  window.SetProgressMaximum(kCurrentProgress, count);
-  window.SetProgressValue(kCurrentProgress, count);
-  record.Set(*plots, show);
-  // A friend skipped while the garden was on its way gets no rows either.
-  const bool skipped = session.records.skippedFriends.Read(
-      [&owner](const SkippedFriends& friends) { return friends.Has(owner.number); });
-  if (trackRipening && !owner.own && !skipped) NoteGrowingPlots(session, owner, *plots);
-
+  FillProgressBar(session.window, plots->size());
+  ListGarden(session, owner, *plots);
+  if (trackRipening) TrackRipening(session, owner, *plots);
   ApplyPlotRules(session, *plots, owner);
   ApplyCareRules(session, *plots, owner);
   return true;

@@ -17,14 +17,11 @@ bool AllDigits(std::string_view text) {
   return true;
 }
 
-// Reads the arguments into parsed.options. Strict: stops at the first argument it cannot
-// use, with the reason in parsed.error. Lenient: passes over such arguments (unknown
-// options, bad values) and reads on, so that what is known is found wherever it stands.
-ParsedCommandLine ReadArguments(const std::vector<std::string>& args, bool lenient) {
-  ParsedCommandLine parsed;
-  ProgramOptions& o = parsed.options;
-  using Setter = std::function<std::string(const std::string&)>;  // returns an error
+// Sets an option from its value; returns an error, or nothing when the value is good.
+using Setter = std::function<std::string(const std::string&)>;
 
+// The options that take a value, each with the setter that checks it and stores it in o.
+std::map<std::string, Setter, std::less<>> ValuedOptions(ProgramOptions& o) {
   const auto address = [](std::optional<std::string>& target, const char* name) -> Setter {
     return [&target, name](const std::string& value) -> std::string {
       auto normalised = NormalisedServiceAddress(value);
@@ -36,7 +33,7 @@ ParsedCommandLine ReadArguments(const std::vector<std::string>& args, bool lenie
       return {};
     };
   };
-  const std::map<std::string, Setter, std::less<>> valued = {
+  return {
       {"--home",
        [&](const std::string& v) -> std::string {
          if (v.empty()) return "--home needs a folder";
@@ -71,11 +68,24 @@ ParsedCommandLine ReadArguments(const std::vector<std::string>& args, bool lenie
          return {};
        }},
   };
-  const std::map<std::string, bool*, std::less<>> flags = {
+}
+
+// The options that are on or off, each with the option it turns on.
+std::map<std::string, bool*, std::less<>> FlagOptions(ProgramOptions& o) {
+  return {
       {"--help", &o.help}, {"-h", &o.help},   {"--headless", &o.headless},
       {"--demo", &o.demo}, {"--idle", &o.idle},     {"--trace", &o.trace},
       {"--stats", &o.stats}, {"--relogin", &o.relogin},
   };
+}
+
+// Reads the arguments into parsed.options. Strict: stops at the first argument it cannot
+// use, with the reason in parsed.error. Lenient: passes over such arguments (unknown
+// options, bad values) and reads on, so that what is known is found wherever it stands.
+ParsedCommandLine ReadArguments(const std::vector<std::string>& args, bool lenient) {
+  ParsedCommandLine parsed;
+  const auto valued = ValuedOptions(parsed.options);
+  const auto flags = FlagOptions(parsed.options);
 
   // Records the first problem; true when reading stops there.
   const auto fail = [&](std::string error) {

@@ -234,6 +234,139 @@ int PrintRunStatistics(const ProgramOptions& options, HeadlessEnvironment& env) 
   return 0;
 }
 
+// What the set-up found for the user to see: ignored settings, the server in use.
+void ReportSetUp(const ProgramSetup& setup, HeadlessEnvironment& env) {
+  for (const std::string& problem : setup.problems) env.err << "floravin: " << problem << '\n';
+  for (const std::string& note : setup.notes) env.err << "floravin: " << note << '\n';
+  env.err << std::flush;
+}
+
+// The run's statistics; a file that cannot be opened costs only them.
+std::unique_ptr<RunStatistics> OpenRunStatistics(const ProgramSetup& setup, const Clock& clock,
+                                                 HeadlessEnvironment& env) {
+  std::string statsError;
+  auto stats =
+      RunStatistics::Open(FileInFolder(setup.folder, kRunStatisticsFileName), clock,
+                          RunStatistics::Mode::kRecord, &statsError);
+  if (!stats) env.err << "floravin: " << statsError << " (本次运行不记统计)" << std::endl;
+  return stats;
+}
+
+// A password left in the clear in the settings file moves into the store, as the login
+// window does it, filed under the remembered number (else the one given). The demo
+// account is nothing to remember.
+void MoveLegacyPassword(LoginController& login, const ProgramSetup& setup,
+                        const ProgramOptions& options) {
+  if (!setup.demo) {
+    login.MoveLegacyPassword(
+        ReadSetting(*setup.settings, kLoginNumberKey, options.number.value_or("")));
+  }
+}
+
+// The end of the run: running work is told, queued work is dropped, the settings and the
+// log are written out; leave at once if work still hangs on the network. The run's host and
+// log printer are null when it ends before the sign-in.
+// (docs/threads.md has the whole order, threads included.)
+int FinishRun(int exitCode, RunHost* host, LogPrinter* printer, HeadlessProgram& program,
+              TaskLanes& lanes, ProgramSetup& setup, HeadlessEnvironment& env) {
+  if (host) host->StopTimers();
+  // Long work (a sweep) sees the program ending and stops after the request under way.
+  program.EndProgram(exitCode);
+  lanes.Stop();
+  const bool idle = lanes.WaitIdleFor(kEndingGrace);
+  // The status bar's totals, which headless mode shows nowhere else.
+  if (host) host->log().LogActivity(StatusCountersLine(host->session()));
+  setup.settings->Flush();
+  if (printer) printer->Drain();
+  if (!idle && env.endProcess) {
+    if (!printer) env.out << std::flush;
+    env.err << std::flush;
+    env.endProcess(exitCode);
+  }
+  return exitCode;
+}
+
+// The account a headless run signs in with.
+struct Account {
+  std::string number;
+  std::string password;
+};
+
+// The demo account, or the number and password from the options, else typed on standard
+// input. Nothing when there is none or the number is no account number, with the reason on
+// err.
+std::optional<Account> ReadAccount(const ProgramOptions& options, const ProgramSetup& setup,
+                                   HeadlessEnvironment& env) {
+  std::string number, password;
+  if (setup.demo) {
+    number = setup.demo->number;
+    password = setup.demo->password;
+    env.err << "floravin: 演示模式, 演示帐号 " << number << std::endl;
+  } else {
+    if (options.number) {
+      number = *options.number;
+    } else if (auto typed = AskLine(env, "QQ号码: ")) {
+      number = *typed;
+    }
+    if (number.empty()) {
+      env.err << "floravin: 没有QQ号码: 请用 --number N 给出, 或在标准输入中输入" << std::endl;
+      return std::nullopt;
+    }
+    if (!IsAccountNumber(number)) {
+      env.err << "floravin: QQ号码只能是 1 到 10 位数字: " << number << std::endl;
+      return std::nullopt;
+    }
+    if (options.password) {
+      password = *options.password;
+    } else if (auto typed = AskLine(env, "QQ密码: ", true)) {
+      password = *typed;
+    } else {
+      env.err << "floravin: 没有QQ密码: 请用 --password P 给出, 或在标准输入中输入"
+              << std::endl;
+      return std::nullopt;
+    }
+  }
+  return Account{number, password};
+}
+
+// The verification code for the picture: the demo account's, the one from the options, or
+// typed on standard input once the picture is saved in the data folder. When there is no
+// picture to save, nothing, with the run's exit code in failure and the reason on err.
+std::optional<std::string> ReadVerifyCode(const ProgramOptions& options,
+                                          const ProgramSetup& setup, const std::string& picture,
+                                          HeadlessEnvironment& env, int& failure) {
+  std::string code;
+  if (setup.demo) {
+    code = setup.demo->code;
+  } else if (options.code) {
+    code = *options.code;
+  } else {
+    if (picture.empty()) {
+      env.err << "floravin: 没有取到验证码图片: 登陆服务器 " << setup.addresses.login
+              << " 没有回答" << std::endl;
+      failure = 1;
+      return std::nullopt;
+    }
+    const auto path = SavePicture(setup.folder, picture, env.err);
+    if (!path) {
+      failure = 2;
+      return std::nullopt;
+    }
+    env.out << "验证码图片: " << path->string() << std::endl;
+    if (auto typed = AskLine(env, "验证码: ")) code = *typed;
+  }
+  return code;
+}
+
+// When a run given --run-for ends; none without.
+std::optional<std::chrono::steady_clock::time_point> RunDeadline(const ProgramOptions& options) {
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  if (options.runForSeconds) {
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(*options.runForSeconds);
+  }
+  return deadline;
+}
+
 }  // namespace
 
 int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
@@ -244,9 +377,7 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
     env.err << "floravin: " << error << std::endl;
     return 2;
   }
-  for (const std::string& problem : setup->problems) env.err << "floravin: " << problem << '\n';
-  for (const std::string& note : setup->notes) env.err << "floravin: " << note << '\n';
-  env.err << std::flush;
+  ReportSetUp(*setup, env);
 
   const Clock& clock = env.clock ? *env.clock : SystemClock::Instance();
   HeadlessDialogs dialogs(env.err);
@@ -258,12 +389,7 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
   WindowState loginWindow;
   FillInitialState(LoginWindowLayout(), loginWindow);
   LogindPowerControl power;
-  // The run's statistics; a file that cannot be opened costs only them.
-  std::string statsError;
-  const auto stats =
-      RunStatistics::Open(FileInFolder(setup->folder, kRunStatisticsFileName), clock,
-                          RunStatistics::Mode::kRecord, &statsError);
-  if (!stats) env.err << "floravin: " << statsError << " (本次运行不记统计)" << std::endl;
+  const auto stats = OpenRunStatistics(*setup, clock, env);
   std::unique_ptr<HeadlessRelogin> relogin;
   std::unique_ptr<RunHost> host;
   std::unique_ptr<LogPrinter> printer;
@@ -274,90 +400,28 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
   hooks.beforeLogin = setup->BeforeLogin();
   LoginController login(loginWindow, dialogs, lanes, *setup->settings, passwords,
                         setup->addresses, std::move(hooks));
-  // A password left in the clear in the settings file moves into the store, as the login
-  // window does it, filed under the remembered number (else the one given). The demo
-  // account is nothing to remember.
-  if (!setup->demo) {
-    login.MoveLegacyPassword(
-        ReadSetting(*setup->settings, kLoginNumberKey, options.number.value_or("")));
-  }
+  MoveLegacyPassword(login, *setup, options);
 
-  // The end of the run: running work is told, queued work is dropped, the settings and the
-  // log are written out; leave at once if work still hangs on the network.
   const auto finish = [&](int exitCode) {
-    if (host) host->StopTimers();
-    // Long work (a sweep) sees the program ending and stops after the request under way.
-    program.EndProgram(exitCode);
-    lanes.Stop();
-    const bool idle = lanes.WaitIdleFor(kEndingGrace);
-    // The status bar's totals, which headless mode shows nowhere else.
-    if (host) host->log().LogActivity(StatusCountersLine(host->session()));
-    setup->settings->Flush();
-    if (printer) printer->Drain();
-    if (!idle && env.endProcess) {
-      if (!printer) env.out << std::flush;
-      env.err << std::flush;
-      env.endProcess(exitCode);
-    }
-    return exitCode;
+    return FinishRun(exitCode, host.get(), printer.get(), program, lanes, *setup, env);
   };
 
-  std::string number, password, code;
-  if (setup->demo) {
-    number = setup->demo->number;
-    password = setup->demo->password;
-    env.err << "floravin: 演示模式, 演示帐号 " << number << std::endl;
-  } else {
-    if (options.number) {
-      number = *options.number;
-    } else if (auto typed = AskLine(env, "QQ号码: ")) {
-      number = *typed;
-    }
-    if (number.empty()) {
-      env.err << "floravin: 没有QQ号码: 请用 --number N 给出, 或在标准输入中输入" << std::endl;
-      return 2;
-    }
-    if (!IsAccountNumber(number)) {
-      env.err << "floravin: QQ号码只能是 1 到 10 位数字: " << number << std::endl;
-      return 2;
-    }
-    if (options.password) {
-      password = *options.password;
-    } else if (auto typed = AskLine(env, "QQ密码: ", true)) {
-      password = *typed;
-    } else {
-      env.err << "floravin: 没有QQ密码: 请用 --password P 给出, 或在标准输入中输入"
-              << std::endl;
-      return 2;
-    }
-  }
-
+  const std::optional<Account> account = ReadAccount(options, *setup, env);
+  if (!account) return 2;
   // The picture comes first even when the code is known: the server ties the code to it.
   const std::string picture = login.FetchVerifyPicture();
-  if (setup->demo) {
-    code = setup->demo->code;
-  } else if (options.code) {
-    code = *options.code;
-  } else {
-    if (picture.empty()) {
-      env.err << "floravin: 没有取到验证码图片: 登陆服务器 " << setup->addresses.login
-              << " 没有回答" << std::endl;
-      return 1;
-    }
-    const auto path = SavePicture(setup->folder, picture, env.err);
-    if (!path) return 2;
-    env.out << "验证码图片: " << path->string() << std::endl;
-    if (auto typed = AskLine(env, "验证码: ")) code = *typed;
-  }
+  int failure = 0;
+  const std::optional<std::string> code = ReadVerifyCode(options, *setup, picture, env, failure);
+  if (!code) return failure;
 
-  if (!login.SignIn(number, password, code)) return finish(1);
+  if (!login.SignIn(account->number, account->password, *code)) return finish(1);
   if (env.watchingStop) env.watchingStop->store(true);
   if (env.stopRequested && env.stopRequested->load()) return finish(0);
 
   // With --relogin a lapsed login may be renewed; without it the run ends (exit code 1).
   if (options.relogin) {
     relogin = std::make_unique<HeadlessRelogin>(env, dialogs, login, program, setup->folder,
-                                                number, password);
+                                                account->number, account->password);
   }
   host = std::make_unique<RunHost>(
       clock, dialogs, program, lanes, *setup->settings, setup->addresses,
@@ -377,11 +441,7 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
   if (!options.idle) ProgramStartWork(*host);
   if (env.started) env.started(*host);
 
-  std::optional<std::chrono::steady_clock::time_point> deadline;
-  if (options.runForSeconds) {
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(*options.runForSeconds);
-  }
-  const bool ended = program.Wait(env.stopRequested, deadline, false);
+  const bool ended = program.Wait(env.stopRequested, RunDeadline(options), false);
   return finish(ended ? program.ExitCode() : 0);
 }
 

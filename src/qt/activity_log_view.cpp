@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QScrollBar>
 #include <QTextCursor>
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -11,33 +10,24 @@
 
 namespace floravin {
 
-struct ActivityLogView::Inbox {
-  std::mutex mutex;
-  bool replace = false;             // the box's content is to be replaced by entries
-  std::deque<std::string> entries;  // what to append, or the whole new content
-  bool scheduled = false;
-  ActivityLogView* receiver = nullptr;
-
-  // Called with mutex held.
-  void Take(const ActivityLog::Change& change) {
-    if (change.kind == ActivityLog::Change::Kind::Replaced) {
-      replace = true;
-      entries.clear();
-      std::size_t at = 0;
-      for (const std::size_t size : change.entrySizes) {
-        entries.push_back(change.text.substr(at, size));
-        at += size;
-      }
-      return;
+void ActivityLogView::LogChanges::Add(const ActivityLog::Change& change) {
+  if (change.kind == ActivityLog::Change::Kind::Replaced) {
+    replace = true;
+    entries.clear();
+    std::size_t at = 0;
+    for (const std::size_t size : change.entrySizes) {
+      entries.push_back(change.text.substr(at, size));
+      at += size;
     }
-    entries.push_back(change.text);
-    // More than the box keeps is waiting: what it shows now would all drop off anyway.
-    if (entries.size() > kKeptLogEntries) {
-      entries.pop_front();
-      replace = true;
-    }
+    return;
   }
-};
+  entries.push_back(change.text);
+  // More than the box keeps is waiting: what it shows now would all drop off anyway.
+  if (entries.size() > kKeptLogEntries) {
+    entries.pop_front();
+    replace = true;
+  }
+}
 
 namespace {
 
@@ -52,17 +42,11 @@ QString ForDisplay(const std::string& text) {
 }  // namespace
 
 ActivityLogView::ActivityLogView(ActivityLog& log, QPlainTextEdit* box, QObject* parent)
-    : QObject(parent), log_(log), box_(box), inbox_(std::make_shared<Inbox>()) {
+    : QObject(parent), log_(log), box_(box), inbox_(std::make_shared<Inbox>(this)) {
   // A log that runs for weeks must not grow an undo history of everything it dropped.
   if (box_) box_->setUndoRedoEnabled(false);
-  inbox_->receiver = this;
   subscription_ = log_.SubscribeWithContent([inbox = inbox_](const ActivityLog::Change& change) {
-    std::lock_guard lock(inbox->mutex);
-    if (!inbox->receiver) return;
-    inbox->Take(change);
-    if (inbox->scheduled) return;
-    inbox->scheduled = true;
-    WakeOnItsThread(inbox->receiver);
+    inbox->Put([&change](LogChanges& changes) { changes.Add(change); });
   });
   Flush();
 }
@@ -71,22 +55,12 @@ ActivityLogView::ActivityLogView(ActivityLog& log, QPlainTextEdit* box, QObject*
 void ActivityLogView::customEvent(QEvent*) { Flush(); }
 
 ActivityLogView::~ActivityLogView() {
-  {
-    std::lock_guard lock(inbox_->mutex);
-    inbox_->receiver = nullptr;
-  }
+  inbox_->Close();
   log_.Unsubscribe(subscription_);
 }
 
 void ActivityLogView::Flush() {
-  bool replace = false;
-  std::deque<std::string> entries;
-  {
-    std::lock_guard lock(inbox_->mutex);
-    replace = std::exchange(inbox_->replace, false);
-    entries.swap(inbox_->entries);
-    inbox_->scheduled = false;
-  }
+  auto [replace, entries] = inbox_->Take();
   if (!box_ || (!replace && entries.empty())) return;
   QString text;
   if (replace) shownLengths_.clear();

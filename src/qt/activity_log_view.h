@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "log/activity_log.h"
+#include "qt/gui_thread_tasks.h"
 
 namespace floravin {
 
@@ -29,7 +30,13 @@ class ActivityLogView : public QObject {
   void customEvent(QEvent* event) override;
 
  private:
-  struct Inbox;
+  // The log's changes not yet shown, from any thread.
+  struct LogChanges {
+    bool replace = false;             // the box's content is to be replaced by entries
+    std::deque<std::string> entries;  // what to append, or the whole new content
+    void Add(const ActivityLog::Change& change);
+  };
+  using Inbox = GuiThreadInbox<LogChanges>;
 
   ActivityLog& log_;
   QPointer<QPlainTextEdit> box_;

@@ -15,11 +15,7 @@ void WakeOnItsThread(QObject* receiver) {
 
 GuiThreadTasks::GuiThreadTasks(QObject* parent) : QObject(parent) {}
 
-GuiThreadTasks::~GuiThreadTasks() {
-  std::vector<std::function<void()>> dropped;
-  std::lock_guard lock(mutex_);
-  dropped.swap(tasks_);
-}
+GuiThreadTasks::~GuiThreadTasks() { inbox_.Close(); }
 
 void GuiThreadTasks::Run(std::function<void()> task) {
   if (QThread::currentThread() == thread()) {
@@ -30,21 +26,13 @@ void GuiThreadTasks::Run(std::function<void()> task) {
 }
 
 void GuiThreadTasks::Post(std::function<void()> task) {
-  std::lock_guard lock(mutex_);
-  tasks_.push_back(std::move(task));
-  if (wakeQueued_) return;
-  wakeQueued_ = true;
-  WakeOnItsThread(this);
+  inbox_.Put([&task](std::vector<std::function<void()>>& tasks) {
+    tasks.push_back(std::move(task));
+  });
 }
 
 void GuiThreadTasks::customEvent(QEvent*) {
-  std::vector<std::function<void()>> due;
-  {
-    std::lock_guard lock(mutex_);
-    due.swap(tasks_);
-    wakeQueued_ = false;
-  }
-  for (auto& task : due) task();
+  for (auto& task : inbox_.Take()) task();
 }
 
 }  // namespace floravin

@@ -16,7 +16,6 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeWidget>
-#include <mutex>
 
 #include "qt/control_widgets.h"
 #include "qt/gui_thread_tasks.h"
@@ -126,14 +125,18 @@ bool IsPrefix(const std::vector<TreeItem>& prefix, const std::vector<TreeItem>& 
          std::equal(prefix.begin(), prefix.end(), whole.begin(), SameItem);
 }
 
-}  // namespace
+// Draws a tab page's state on its tab: the caption, enabled, shown.
+void RefreshTabPage(QWidget* widget, const ControlState& s) {
+  auto* tabs = qobject_cast<QTabWidget*>(
+      widget->parentWidget() ? widget->parentWidget()->parentWidget() : nullptr);
+  if (!tabs) return;
+  const int index = tabs->indexOf(widget);
+  if (tabs->tabText(index) != Q(s.text)) tabs->setTabText(index, Q(s.text));
+  tabs->setTabEnabled(index, s.enabled);
+  tabs->setTabVisible(index, s.visible);
+}
 
-struct WindowBinder::Inbox {
-  std::mutex mutex;
-  std::set<std::string, std::less<>> dirty;
-  bool scheduled = false;
-  WindowBinder* receiver = nullptr;
-};
+}  // namespace
 
 WindowBinder::WindowBinder(QWidget* window, ControlWidgets widgets, WindowState& state,
                            QObject* parent)
@@ -141,8 +144,7 @@ WindowBinder::WindowBinder(QWidget* window, ControlWidgets widgets, WindowState&
       window_(window),
       widgets_(std::move(widgets)),
       state_(state),
-      inbox_(std::make_shared<Inbox>()) {
-  inbox_->receiver = this;
+      inbox_(std::make_shared<Inbox>(this)) {
   barClock_.start();
   for (const auto& [name, widget] : widgets_) {
     if (const auto kind = KindOf(widget)) Connect(name, widget, *kind);
@@ -150,12 +152,7 @@ WindowBinder::WindowBinder(QWidget* window, ControlWidgets widgets, WindowState&
   // Changes may come from any thread: mark the control, and have the GUI thread redraw
   // all marked controls once per pass of its event loop.
   subscription_ = state_.Subscribe([inbox = inbox_](const std::string& name) {
-    std::lock_guard lock(inbox->mutex);
-    if (!inbox->receiver) return;
-    inbox->dirty.insert(name);
-    if (inbox->scheduled) return;
-    inbox->scheduled = true;
-    WakeOnItsThread(inbox->receiver);
+    inbox->Put([&name](MarkedControls& dirty) { dirty.insert(name); });
   });
   for (const auto& [name, widget] : widgets_)
     if (state_.Has(name)) Refresh(name);
@@ -169,10 +166,7 @@ WindowBinder::WindowBinder(QWidget* window, ControlWidgets widgets, WindowState&
 void WindowBinder::customEvent(QEvent*) { RefreshPending(); }
 
 WindowBinder::~WindowBinder() {
-  {
-    std::lock_guard lock(inbox_->mutex);
-    inbox_->receiver = nullptr;
-  }
+  inbox_->Close();
   state_.Unsubscribe(subscription_);
 }
 
@@ -245,26 +239,9 @@ void WindowBinder::Connect(const std::string& name, QWidget* widget, ControlKind
       });
       break;
     }
-    case ControlKind::TreeList: {
-      auto* tree = static_cast<QTreeWidget*>(widget);
-      connect(tree, &QTreeWidget::itemSelectionChanged, this, [this, name, tree, report] {
-        state_.SetIndex(name, SelectedTreeIndex(tree));
-        report(ControlEvent::ItemChosen);
-      });
-      // The user's expanding and collapsing is kept in the state (it is no input to report).
-      const auto expanded = [this, name](QTreeWidgetItem* item, bool open) {
-        const int index = item->data(0, kIndexRole).toInt();
-        auto& drawn = drawn_[name].treeItems;
-        if (index >= 0 && static_cast<std::size_t>(index) < drawn.size())
-          drawn[static_cast<std::size_t>(index)].expanded = open;
-        state_.SetTreeItemExpanded(name, index, open);
-      };
-      connect(tree, &QTreeWidget::itemExpanded, this,
-              [expanded](QTreeWidgetItem* item) { expanded(item, true); });
-      connect(tree, &QTreeWidget::itemCollapsed, this,
-              [expanded](QTreeWidgetItem* item) { expanded(item, false); });
+    case ControlKind::TreeList:
+      ConnectTreeList(name, static_cast<QTreeWidget*>(widget));
       break;
-    }
     case ControlKind::TabControl:
       connect(static_cast<QTabWidget*>(widget), &QTabWidget::currentChanged, this,
               [this, name, report](int index) {
@@ -285,13 +262,27 @@ void WindowBinder::Connect(const std::string& name, QWidget* widget, ControlKind
   }
 }
 
+void WindowBinder::ConnectTreeList(const std::string& name, QTreeWidget* tree) {
+  connect(tree, &QTreeWidget::itemSelectionChanged, this, [this, name, tree] {
+    state_.SetIndex(name, SelectedTreeIndex(tree));
+    Report(ControlInput{name, ControlEvent::ItemChosen});
+  });
+  // The user's expanding and collapsing is kept in the state (it is no input to report).
+  const auto expanded = [this, name](QTreeWidgetItem* item, bool open) {
+    const int index = item->data(0, kIndexRole).toInt();
+    auto& drawn = drawn_[name].treeItems;
+    if (index >= 0 && static_cast<std::size_t>(index) < drawn.size())
+      drawn[static_cast<std::size_t>(index)].expanded = open;
+    state_.SetTreeItemExpanded(name, index, open);
+  };
+  connect(tree, &QTreeWidget::itemExpanded, this,
+          [expanded](QTreeWidgetItem* item) { expanded(item, true); });
+  connect(tree, &QTreeWidget::itemCollapsed, this,
+          [expanded](QTreeWidgetItem* item) { expanded(item, false); });
+}
+
 void WindowBinder::RefreshPending() {
-  std::set<std::string, std::less<>> dirty;
-  {
-    std::lock_guard lock(inbox_->mutex);
-    dirty.swap(inbox_->dirty);
-    inbox_->scheduled = false;
-  }
+  MarkedControls dirty = inbox_->Take();
   // Focus last: the control may only now have become enabled or visible.
   const bool focus = dirty.erase(std::string(WindowState::kFocus)) > 0;
   for (const auto& name : dirty) Refresh(name);
@@ -340,20 +331,18 @@ void WindowBinder::Refresh(const std::string& name) {
   const QSignalBlocker blocker(widget);
 
   if (*kind == ControlKind::TabPage) {
-    auto* tabs = qobject_cast<QTabWidget*>(
-        widget->parentWidget() ? widget->parentWidget()->parentWidget() : nullptr);
-    if (!tabs) return;
-    const int index = tabs->indexOf(widget);
-    if (tabs->tabText(index) != Q(s.text)) tabs->setTabText(index, Q(s.text));
-    tabs->setTabEnabled(index, s.enabled);
-    tabs->setTabVisible(index, s.visible);
+    RefreshTabPage(widget, s);
     return;
   }
 
   if (widget->isEnabledTo(widget->parentWidget()) != s.enabled) widget->setEnabled(s.enabled);
   if (widget->isHidden() == s.visible) widget->setVisible(s.visible);
+  RefreshContent(name, widget, *kind, s, std::move(rowChanges));
+}
 
-  switch (*kind) {
+void WindowBinder::RefreshContent(const std::string& name, QWidget* widget, ControlKind kind,
+                                  const ControlState& s, RowChanges rowChanges) {
+  switch (kind) {
     case ControlKind::Label: {
       auto* label = static_cast<QLabel*>(widget);
       if (label->text() != Q(s.text)) label->setText(Q(s.text));
@@ -392,36 +381,9 @@ void WindowBinder::Refresh(const std::string& name) {
     case ControlKind::TreeList:
       RefreshTreeList(name, widget, s);
       break;
-    case ControlKind::ProgressBar: {
-      auto* bar = static_cast<QProgressBar*>(widget);
-      if (bar->maximum() == s.maximum && bar->value() == s.value) break;
-      // A progress bar repaints itself at once on every visible step; a sweep moves its bars
-      // hundreds of times a second, so the change is drawn with the next paint instead.
-      // A bar is drawn at most once per kBarPaintMs: a step that comes sooner is drawn
-      // with the next one, or when that time is up.
-      const qint64 now = barClock_.elapsed();
-      const bool due = barRepaintDue_.contains(bar);  // its drawing already waits
-      bar->setUpdatesEnabled(false);
-      if (bar->maximum() != s.maximum) bar->setRange(0, s.maximum);
-      if (bar->value() != s.value) bar->setValue(s.value);
-      if (due) break;
-      const auto painted = barPainted_.find(bar);
-      const qint64 since = painted == barPainted_.end() ? kBarPaintMs : now - painted->second;
-      if (since >= kBarPaintMs) {
-        barPainted_[bar] = now;
-        bar->setUpdatesEnabled(true);
-        break;
-      }
-      barRepaintDue_.insert(bar);
-      QTimer::singleShot(static_cast<int>(kBarPaintMs - since), this,
-                         [this, bar, alive = QPointer<QProgressBar>(bar)] {
-                           barRepaintDue_.erase(bar);
-                           if (!alive) return;
-                           barPainted_[bar] = barClock_.elapsed();
-                           bar->setUpdatesEnabled(true);
-                         });
+    case ControlKind::ProgressBar:
+      RefreshProgressBar(static_cast<QProgressBar*>(widget), s);
       break;
-    }
     case ControlKind::StatusBar: {
       auto* bar = static_cast<StatusBar*>(widget);
       for (int i = 0; i < static_cast<int>(s.parts.size()); ++i)
@@ -445,6 +407,35 @@ void WindowBinder::Refresh(const std::string& name) {
     default:
       break;
   }
+}
+
+void WindowBinder::RefreshProgressBar(QProgressBar* bar, const ControlState& s) {
+  if (bar->maximum() == s.maximum && bar->value() == s.value) return;
+  // A progress bar repaints itself at once on every visible step; a sweep moves its bars
+  // hundreds of times a second, so the change is drawn with the next paint instead.
+  // A bar is drawn at most once per kBarPaintMs: a step that comes sooner is drawn
+  // with the next one, or when that time is up.
+  const qint64 now = barClock_.elapsed();
+  const bool due = barRepaintDue_.contains(bar);  // its drawing already waits
+  bar->setUpdatesEnabled(false);
+  if (bar->maximum() != s.maximum) bar->setRange(0, s.maximum);
+  if (bar->value() != s.value) bar->setValue(s.value);
+  if (due) return;
+  const auto painted = barPainted_.find(bar);
+  const qint64 since = painted == barPainted_.end() ? kBarPaintMs : now - painted->second;
+  if (since >= kBarPaintMs) {
+    barPainted_[bar] = now;
+    bar->setUpdatesEnabled(true);
+    return;
+  }
+  barRepaintDue_.insert(bar);
+  QTimer::singleShot(static_cast<int>(kBarPaintMs - since), this,
+                     [this, bar, alive = QPointer<QProgressBar>(bar)] {
+                       barRepaintDue_.erase(bar);
+                       if (!alive) return;
+                       barPainted_[bar] = barClock_.elapsed();
+                       bar->setUpdatesEnabled(true);
+                     });
 }
 
 void WindowBinder::RefreshCombo(const std::string& name, QWidget* widget, const ControlState& s) {

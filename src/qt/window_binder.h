@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "base/control_input.h"
+#include "qt/gui_thread_tasks.h"
 #include "qt/widget_builder.h"
 #include "window/window_state.h"
 
 class QProgressBar;
+class QTreeWidget;
 
 namespace floravin {
 
@@ -75,9 +77,13 @@ class WindowBinder : public QObject {
   void customEvent(QEvent* event) override;
 
  private:
-  struct Inbox;
+  // The controls marked since the last redraw, by any thread.
+  using MarkedControls = std::set<std::string, std::less<>>;
+  using Inbox = GuiThreadInbox<MarkedControls>;
 
   void Connect(const std::string& name, QWidget* widget, ControlKind kind);
+  // A choice in the tree is reported; expanding and collapsing is kept in the state.
+  void ConnectTreeList(const std::string& name, QTreeWidget* tree);
   void Report(const ControlInput& input);
   void RefreshWindow(const std::string& name);
   // What of a report list's rows differs from what was last drawn: its row count, and
@@ -93,6 +99,10 @@ class WindowBinder : public QObject {
                          RowChanges changes);
   void RefreshTreeList(const std::string& name, QWidget* widget, const ControlState& s);
   void RefreshCombo(const std::string& name, QWidget* widget, const ControlState& s);
+  // Draws what the state holds beyond enabled and shown into the control's widget.
+  void RefreshContent(const std::string& name, QWidget* widget, ControlKind kind,
+                      const ControlState& s, RowChanges rowChanges);
+  void RefreshProgressBar(QProgressBar* bar, const ControlState& s);
   void ShowTreeMenu(const std::string& name, const QPoint& position);
 
   QPointer<QWidget> window_;

@@ -136,6 +136,7 @@ class WindowedProgram final : public ReloginFrontEnd {
     // windows (their binders call into the controller and the session), then the
     // tasks (joined; the login window's start-up may run on one that is not the
     // controller's own), and only then the controller and what the tasks used.
+    // (docs/threads.md has the whole order, threads included.)
     if (host_) host_->StopTimers();
     mainWindow_.reset();
     loginWindow_.reset();
