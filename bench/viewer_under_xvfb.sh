@@ -66,17 +66,28 @@ main=$(window 'Floravin  ')
 sleep 8  # the main window's start-up sequence
 echo "window program after start-up (main window): $(memory "$program")"
 
+# Where the garden will be drawn, as the screen shows it before (an X server without a
+# compositor leaves a new window's area as it was until the window paints it): the garden is
+# drawn once that area differs from this in most of its pixels and shows many colours.
+area=600x300+150+170
+import -window root -crop "$area" "$work/before.png"
 pressed=$(now_ms)
 xdotool mousemove --window "$main" 564 436 click 1
 viewer=$(window 'Floravin - 我的花园')
 shown=$(now_ms)
 drawn=""
 for _ in $(seq 600); do
-  colours=$(import -window "$viewer" -crop 600x300+100+100 -format '%k' info: 2>/dev/null || echo 0)
-  if [ "${colours:-0}" -gt 8 ]; then drawn=$(now_ms); break; fi
+  import -window root -crop "$area" "$work/now.png" 2>/dev/null || continue
+  changed=$(compare -metric AE "$work/before.png" "$work/now.png" null: 2>&1 || true)
+  colours=$(identify -format '%k' "$work/now.png" 2>/dev/null || echo 0)
+  if [ "${changed%%.*}" -gt 90000 ] 2>/dev/null && [ "${colours:-0}" -gt 16 ]; then
+    drawn=$(now_ms)
+    break
+  fi
   sleep 0.02
 done
-echo "viewer from 进入花园: window shown after $((shown - pressed)) ms, garden drawn after ${drawn:+$((drawn - pressed))}${drawn:-(never)} ms"
+if [ -n "$drawn" ]; then drawn_after="$((drawn - pressed)) ms"; else drawn_after="(never)"; fi
+echo "viewer from 进入花园: window shown after $((shown - pressed)) ms, garden drawn after $drawn_after"
 if [ -n "$shots" ]; then
   mkdir -p "$shots"
   sleep 3

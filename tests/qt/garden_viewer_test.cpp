@@ -348,7 +348,7 @@ TEST_F(GardenViewerProcessTest, AViewerThatEndsOnItsOwnIsOneLogLineAndTheNextPre
   const std::vector<Case> cases = {
       {"read line <&3; exit 0", {}},
       {"read line <&3; exit 3", {"我的花园: 窗口意外结束 (退出码 3)"}},
-      {"read line <&3; kill -SEGV $$", {"我的花园: 窗口意外结束 (信号 11)"}},
+      {"read line <&3; kill -TERM $$", {"我的花园: 窗口意外结束 (信号 15)"}},
       {"printf 'failed\\thttp://h/\\n' >&3; read line <&3; exit 0",
        {"我的花园: 网页 http://h/ 无法打开"}},
   };
