@@ -38,7 +38,6 @@
 #include "qt/ripple_banner.h"
 #include "qt/qt_shell_opener.h"
 #include "qt/qt_user_dialogs.h"
-#include "qt/ripple_banner.h"
 #include "qt/statistics_window.h"
 #include "log/run_statistics.h"
 #include "program/data_folder.h"
