@@ -19,6 +19,16 @@ def find(folder, name, pattern):
 def main():
     folder = sys.argv[1]
     rows = []  # (figure, value text, goal text, met: True/False/None)
+    # Figures measured before the window program left the web engine to a process of its own
+    # and headless mode left Qt (Release, the 2-core machine): what each figure came from.
+    before = {
+        "headless RSS after 1000-friend sweep + 10 000 log lines": "61 MB",
+        "CPU used by the login window (median)": "430 ms",
+        "process start to login window (median)": "532 ms",
+        "window program RSS after start-up (main window)": "156-160 MB",
+        "window program RSS after the viewer opened and closed": "269-277 MB",
+        "viewer processes left after its window closed": "2",
+    }
 
     def add(figure, found, unit, goal_text, test, scale=1.0):
         if found is None:
@@ -77,10 +87,10 @@ def main():
 
     width = max(len(r[0]) for r in rows)
     print()
-    print(f"{'figure':{width}}  {'value':>14}  {'goal':>10}  result")
+    print(f"{'figure':{width}}  {'before':>10}  {'value':>14}  {'goal':>13}  result")
     for figure, value, goal, met in rows:
         result = {True: "met", False: "MISSED", None: "not measured", "info": ""}[met]
-        print(f"{figure:{width}}  {value:>14}  {goal:>10}  {result}")
+        print(f"{figure:{width}}  {before.get(figure, ''):>10}  {value:>14}  {goal:>13}  {result}")
     return 0
 
 
