@@ -1,9 +1,10 @@
 // The program's resident memory after a sweep over 1000 friends that writes over 10 000 log
 // lines (a timed program, not a Google Benchmark; scripts/bench runs it with the others).
 // The world (1000 friends, ten ripe plots each) is written to a file, floravin-server serves
-// it as a process of its own, and floravin --headless (both from the folder of this program)
+// it as a process of its own, and floravin-headless (both from the folder of this program)
 // signs in and starts work: its first sweep steals from every ripe plot, one log line each.
-// Once the sweep is over, VmRSS and VmHWM are read from /proc.
+// Once the sweep is over, VmRSS and VmHWM are read from /proc/PID/status, and the private
+// memory (USS: what one more such process costs) from /proc/PID/smaps_rollup.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -110,6 +111,19 @@ long StatusKb(pid_t pid, const std::string& field) {
   return -1;
 }
 
+// Private_Clean + Private_Dirty of /proc/PID/smaps_rollup, in kB; -1 when unreadable.
+long PrivateKb(pid_t pid) {
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  long total = -1;
+  for (std::string line; std::getline(rollup, line);) {
+    if (line.rfind("Private_", 0) == 0) {
+      const auto colon = line.find(':');
+      total = (total < 0 ? 0 : total) + std::stol(line.substr(colon + 1));
+    }
+  }
+  return total;
+}
+
 }  // namespace
 
 int main() {
@@ -144,10 +158,10 @@ int main() {
   const std::string url = line.substr(line.find("http://"));
 
   Child program;
-  if (!program.Start({(bin / "floravin").string(), "--headless", "--home",
+  if (!program.Start({(bin / "floravin-headless").string(), "--home",
                       (folder / "home").string(), "--server", url, "--number",
                       std::to_string(kPlayer), "--password", "rose123", "--code", "ABCD"})) {
-    std::fprintf(stderr, "memory_after_sweep: floravin did not start\n");
+    std::fprintf(stderr, "memory_after_sweep: floravin-headless did not start\n");
     cleanup();
     return 1;
   }
@@ -164,6 +178,8 @@ int main() {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const long rss = StatusKb(program.pid, "VmRSS");
   const long peak = StatusKb(program.pid, "VmHWM");
+  const long anon = StatusKb(program.pid, "RssAnon");
+  const long uss = PrivateKb(program.pid);
   program.Stop();
   server.Stop();
   cleanup();
@@ -172,8 +188,11 @@ int main() {
                  seconds);
     return 1;
   }
-  std::printf("RSS of floravin --headless after a %d-friend sweep and %ld log lines (%.1f s): "
-              "%.1f MB, peak %.1f MB (goal < 80 MB)\n",
+  std::printf("RSS of floravin-headless after a %d-friend sweep and %ld log lines (%.1f s): "
+              "%.1f MB, peak %.1f MB (goal < 20 MB)\n",
               kFriends, lines, seconds, rss / 1024.0, peak / 1024.0);
+  std::printf("USS (private memory, smaps_rollup) after the sweep: %.1f MB; RssAnon %.1f MB "
+              "(goal < 15 MB)\n",
+              uss / 1024.0, anon / 1024.0);
   return 0;
 }

@@ -19,6 +19,16 @@ def find(folder, name, pattern):
 def main():
     folder = sys.argv[1]
     rows = []  # (figure, value text, goal text, met: True/False/None)
+    # Figures measured before the window program left the web engine to a process of its own
+    # and headless mode left Qt (Release, the 2-core machine): what each figure came from.
+    before = {
+        "headless RSS after 1000-friend sweep + 10 000 log lines": "61 MB",
+        "CPU used by the login window (median)": "430 ms",
+        "process start to login window (median)": "532 ms",
+        "window program RSS after start-up (main window)": "156-160 MB",
+        "window program RSS after the viewer opened and closed": "269-277 MB",
+        "viewer processes left after its window closed": "2",
+    }
 
     def add(figure, found, unit, goal_text, test, scale=1.0):
         if found is None:
@@ -51,21 +61,36 @@ def main():
     add("idle CPU, main window minimised",
         find(folder, "idle.txt", r"minimised:\s+([\d.]+) %"), "% core", "< 0.2 %",
         lambda v: v < 0.2)
-    add("RSS after 1000-friend sweep + 10 000 log lines",
+    add("headless RSS after 1000-friend sweep + 10 000 log lines",
         find(folder, "bench_memory_after_sweep.txt", r"log lines .*?: ([\d.]+) MB"), "MB",
-        "< 80 MB", lambda v: v < 80)
-    found = find(folder, "startup.txt", r"CPU used by then: .*?median (\d+) ms")
-    rows.append(("CPU used by the login window (median)", f"{found[0]} ms" if found else "-",
-                 "reference", "info" if found else None))
+        "< 20 MB", lambda v: v < 20)
+    add("headless USS (smaps_rollup Private_*) after the sweep",
+        find(folder, "bench_memory_after_sweep.txt", r"USS .*?: ([\d.]+) MB"), "MB",
+        "< 15 MB", lambda v: v < 15)
+    add("CPU used by the login window (median)",
+        find(folder, "startup.txt", r"CPU used by then: .*?median (\d+) ms"), "ms", "< 200 ms",
+        lambda v: v < 200)
     add("process start to login window (median)",
-        find(folder, "startup.txt", r"login window: .*?median (\d+) ms"), "ms", "< 500 ms", lambda v: v < 500)
+        find(folder, "startup.txt", r"login window: .*?median (\d+) ms"), "ms", "< 250 ms idle",
+        lambda v: v < 250)
+    add("window program RSS after start-up (main window)",
+        find(folder, "viewer.txt", r"after start-up \(main window\): RSS ([\d.]+) MB"), "MB",
+        "< 70 MB", lambda v: v < 70)
+    add("window program RSS after the viewer opened and closed",
+        find(folder, "viewer.txt", r"opened and closed: RSS ([\d.]+) MB"), "MB", "< 80 MB",
+        lambda v: v < 80)
+    add("viewer processes left after its window closed",
+        find(folder, "viewer.txt", r"viewer processes left: (\d+)"), "", "0", lambda v: v == 0)
+    add("viewer: 进入花园 to the garden drawn",
+        find(folder, "viewer.txt", r"garden drawn after (\d+) ms"), "ms", "< 1500 ms",
+        lambda v: v < 1500)
 
     width = max(len(r[0]) for r in rows)
     print()
-    print(f"{'figure':{width}}  {'value':>14}  {'goal':>10}  result")
+    print(f"{'figure':{width}}  {'before':>10}  {'value':>14}  {'goal':>13}  result")
     for figure, value, goal, met in rows:
         result = {True: "met", False: "MISSED", None: "not measured", "info": ""}[met]
-        print(f"{figure:{width}}  {value:>14}  {goal:>10}  {result}")
+        print(f"{figure:{width}}  {before.get(figure, ''):>10}  {value:>14}  {goal:>13}  {result}")
     return 0
 
 

@@ -1,185 +1,183 @@
 #include "qt/garden_viewer.h"
 
-#include <QDateTime>
-#include <QNetworkCookie>
-#include <QResizeEvent>
+#include <QSocketNotifier>
 #include <QTimer>
-#include <QUrl>
-#include <QWebEngineCookieStore>
-#include <QWebEngineHttpRequest>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
-#include <memory>
-#include <vector>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
-#include "qt/program_font.h"
 #include "qt/window_binder.h"
+
+extern char** environ;
 
 namespace floravin {
 namespace {
 
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+std::filesystem::path ViewerBesideThisProgram() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return (error ? std::filesystem::path() : self.parent_path()) / "floravin-viewer";
 }
 
-QByteArray Bytes(const std::string& text) {
-  return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+// The log line for a viewer that has ended with status; empty for an ordinary end.
+std::string EndedLine(int status) {
+  if (WIFSIGNALED(status)) return GardenViewerEndedMessage(WTERMSIG(status), 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+    return GardenViewerEndedMessage(0, WEXITSTATUS(status));
+  }
+  return {};
 }
-
-// A cookie of the client's jar as the web engine takes it: a cookie for its host alone has
-// no domain (the origin gives the host), one for a whole domain the domain with a dot.
-QNetworkCookie WebCookie(const Cookie& cookie) {
-  QNetworkCookie web(Bytes(cookie.name), Bytes(cookie.value));
-  if (cookie.includeSubdomains) web.setDomain(Q("." + cookie.domain));
-  web.setPath(Q(cookie.path));
-  web.setSecure(cookie.secure);
-  web.setHttpOnly(cookie.httpOnly);
-  if (cookie.expires != 0) web.setExpirationDate(QDateTime::fromSecsSinceEpoch(cookie.expires));
-  return web;
-}
-
-QUrl CookieOrigin(const Cookie& cookie) {
-  return QUrl(Q((cookie.secure ? "https://" : "http://") + cookie.domain + "/"));
-}
-
-// How long a viewer waits for the cookie store before it loads the page without its word.
-constexpr int kCookieWaitMs = 3000;
 
 }  // namespace
-
-GardenViewerWindow::GardenViewerWindow(QWebEngineProfile& profile, ActivityLog& log,
-                                       QWidget* parent)
-    : QWidget(parent), profile_(profile), view_(new QWebEngineView(this)) {
-  setObjectName(Q(kGardenViewerName));
-  setWindowTitle(Q(kGardenViewerTitle));
-  setFont(ProgramFont());
-  setAttribute(Qt::WA_DeleteOnClose);
-  resize(kGardenViewWidth, kGardenViewHeight);
-  move(kGardenViewerOuter.left, kGardenViewerOuter.top);
-
-  view_->setObjectName(Q(kGardenView));
-  auto* page = new QWebEnginePage(&profile, view_);
-  // A page that cannot be loaded leaves the view blank instead of the engine's error page.
-  page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-  view_->setPage(page);
-  view_->setGeometry(rect());
-  connect(page, &QWebEnginePage::loadingChanged, this, [&log](const QWebEngineLoadingInfo& info) {
-    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
-      log.LogActivity(GardenPageFailedMessage(info.url().toString().toStdString()));
-    }
-  });
-}
-
-void GardenViewerWindow::Open(const GardenPage& page) {
-  address_ = Q(page.address);
-  for (const Cookie& cookie : page.cookies) {
-    if (!cookieHeader_.isEmpty()) cookieHeader_ += "; ";
-    cookieHeader_ += Bytes(cookie.name + "=" + cookie.value);
-  }
-  if (page.cookies.empty()) {
-    Load();
-    return;
-  }
-  // The store takes cookies on a thread of its own: the page loads once it has them all.
-  // Should they not be in within a few seconds (a web engine slow to start), the page loads
-  // all the same and loads again the moment they are in.
-  QWebEngineCookieStore* store = profile_.cookieStore();
-  auto waiting = std::make_shared<std::vector<QNetworkCookie>>();
-  for (const Cookie& cookie : page.cookies) waiting->push_back(WebCookie(cookie));
-  connect(store, &QWebEngineCookieStore::cookieAdded, this,
-          [this, waiting](const QNetworkCookie& added) {
-            const bool wanted = std::erase_if(*waiting, [&added](const QNetworkCookie& cookie) {
-              return cookie.name() == added.name() && cookie.value() == added.value();
-            }) > 0;
-            // The first load, or the second when the first went out without them.
-            if (wanted && waiting->empty() && loads_ <= 1) Load();
-          });
-  QTimer::singleShot(kCookieWaitMs, this, [this] {
-    if (loads_ == 0) Load();
-  });
-  for (const Cookie& cookie : page.cookies) store->setCookie(WebCookie(cookie), CookieOrigin(cookie));
-}
-
-void GardenViewerWindow::Load() {
-  ++loads_;
-  // The login goes with the start page's request itself too, in case the store is late; and
-  // the page comes from the server, never from the memory cache of an earlier viewer.
-  QWebEngineHttpRequest request{QUrl(address_)};
-  if (!cookieHeader_.isEmpty()) request.setHeader("Cookie", cookieHeader_);
-  request.setHeader("Cache-Control", "no-cache");
-  view_->load(request);
-}
-
-void GardenViewerWindow::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  view_->setGeometry(0, 0, event->size().width(), event->size().height());
-}
 
 GardenViewer::GardenViewer(ServiceAddresses addresses, std::filesystem::path storageFolder,
                            ActivityLog& log, QObject* parent)
     : QObject(parent),
       addresses_(std::move(addresses)),
       storageFolder_(std::move(storageFolder)),
-      log_(log) {}
-
-GardenViewer::~GardenViewer() {
-  // Its page goes before the profile it uses.
-  delete window_.data();
+      log_(log),
+      program_(ViewerBesideThisProgram()),
+      reaper_(new QTimer(this)) {
+  reaper_->setInterval(50);
+  connect(reaper_, &QTimer::timeout, this, [this] { Reap(); });
 }
 
-QWebEngineProfile& GardenViewer::Profile() {
-  if (!profile_) {
-    // Every setting here is made before the profile has a page: each change restarts the
-    // profile's network side, which drops whatever is loading and every cookie in its store.
-    profile_ = new QWebEngineProfile(QStringLiteral("floravin"), this);
-    const QString storage = QString::fromStdString((storageFolder_ / "QtWebEngine").string());
-    profile_->setPersistentStoragePath(storage);
-    profile_->setCachePath(storage);
-    // The login lives as long as the program's own: nothing of it is written to disk.
-    profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    // Held in memory only. Not NoCache: the web engine then clears the cache in the
-    // background and, once done, restarts the network side once more, at a moment of its
-    // own choosing, taking the start page's load and the login cookies with it. (A fresh
-    // viewer still shows the garden as it is now: its start page is asked for without the
-    // cache, and the local server marks its answers not to be stored.)
-    profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+GardenViewer::~GardenViewer() {
+  if (pid_ > 0) ending_.push_back(pid_);
+  CloseChannel();
+  // A viewer ends when its channel closes; one that does not within a few seconds is killed.
+  for (const pid_t pid : ending_) {
+    bool ended = false;
+    for (int i = 0; i < 150 && !ended; ++i) {
+      ended = ::waitpid(pid, nullptr, WNOHANG) != 0;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!ended) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
   }
-  return *profile_;
 }
 
 void GardenViewer::OpenGardenViewer() {
-  if (window_) {
-    window_->showNormal();
-    window_->raise();
-    window_->activateWindow();
+  if (pid_ > 0) {
+    Send(ViewerLine("raise"));
     return;
   }
-  window_ = new GardenViewerWindow(Profile(), log_);
-  window_->show();
-  window_->Open(GardenViewerStartPage(addresses_));
+  if (!Start()) return;
+  Send(ViewerLoadMessages(GardenViewerStartPage(addresses_), storageFolder_.string()));
 }
 
 void GardenViewer::SignedInAgain() {
-  if (!window_) return;
-  const QRect place = window_->geometry();
-  const bool minimised = window_->isMinimized();
-  delete window_.data();
-  window_ = new GardenViewerWindow(Profile(), log_);
-  window_->setGeometry(place);
-  if (minimised) {
-    window_->showMinimized();
-  } else {
-    window_->show();
-  }
-  window_->Open(GardenViewerStartPage(addresses_));
+  if (pid_ > 0) Send(ViewerLoadMessages(GardenViewerStartPage(addresses_)));
 }
 
 void GardenViewer::AttachTo(WindowBinder& mainWindow) {
   mainWindow.On(kEnterGardenButton, ControlEvent::Clicked,
                 [this](const ControlInput&) { OpenGardenViewer(); });
+}
+
+bool GardenViewer::Start() {
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+    log_.LogActivity("我的花园: 无法启动窗口: " + std::string(std::strerror(errno)));
+    return false;
+  }
+  // The viewer's end becomes its descriptor kViewerChannelFd (without close-on-exec). Should
+  // it have that number already, a copy elsewhere keeps dup2 from being a no-op.
+  if (ends[1] == kViewerChannelFd) {
+    const int moved = ::fcntl(ends[1], F_DUPFD_CLOEXEC, kViewerChannelFd + 1);
+    ::close(ends[1]);
+    ends[1] = moved;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], kViewerChannelFd);
+  const std::string program = program_.string();
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  pid_t pid = -1;
+  const int failed = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(ends[1]);
+  if (failed != 0) {
+    ::close(ends[0]);
+    log_.LogActivity("我的花园: 无法启动 " + program + ": " + std::strerror(failed));
+    return false;
+  }
+  pid_ = pid;
+  channel_ = ends[0];
+  ::fcntl(channel_, F_SETFL, ::fcntl(channel_, F_GETFL) | O_NONBLOCK);
+  reader_ = ViewerMessageReader();
+  notifier_ = new QSocketNotifier(channel_, QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, [this] { ReadChannel(); });
+  return true;
+}
+
+void GardenViewer::Send(const std::string& bytes) {
+  std::size_t sent = 0;
+  while (channel_ >= 0 && sent < bytes.size()) {
+    const ssize_t wrote =
+        ::send(channel_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (wrote > 0) {
+      sent += static_cast<std::size_t>(wrote);
+    } else if (wrote < 0 && errno == EAGAIN) {
+      // A few lines never fill the socket's buffer unless the viewer has stopped reading.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } else if (wrote < 0 && errno != EINTR) {
+      return;  // the viewer has gone; its channel's end is read next
+    }
+  }
+}
+
+void GardenViewer::ReadChannel() {
+  for (;;) {
+    char chunk[4096];
+    const ssize_t got = ::read(channel_, chunk, sizeof chunk);
+    if (got > 0) {
+      reader_.Append(std::string_view(chunk, static_cast<std::size_t>(got)));
+      while (auto message = reader_.Next()) {
+        if (message->kind == "failed" && message->fields.size() == 1) {
+          log_.LogActivity(GardenPageFailedMessage(message->fields[0]));
+        }
+        if (observer_) observer_(*message);
+      }
+      continue;
+    }
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    // The viewer has ended (its window closed, or a crash): the next press starts anew.
+    ending_.push_back(pid_);
+    pid_ = -1;
+    CloseChannel();
+    Reap();
+    if (!ending_.empty()) reaper_->start();
+    return;
+  }
+}
+
+void GardenViewer::CloseChannel() {
+  delete notifier_;
+  notifier_ = nullptr;
+  if (channel_ >= 0) ::close(channel_);
+  channel_ = -1;
+}
+
+void GardenViewer::Reap() {
+  std::erase_if(ending_, [this](pid_t pid) {
+    int status = 0;
+    const pid_t waited = ::waitpid(pid, &status, WNOHANG);
+    if (waited == 0) return false;
+    if (waited == pid) {
+      if (const std::string line = EndedLine(status); !line.empty()) log_.LogActivity(line);
+    }
+    return true;
+  });
+  if (ending_.empty()) reaper_->stop();
 }
 
 }  // namespace floravin

@@ -1,85 +1,76 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
+#include <QObject>
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "base/service_addresses.h"
-#include "log/activity_log.h"
 #include "handlers/garden_viewer_page.h"
+#include "log/activity_log.h"
 
-class QWebEngineProfile;
-class QWebEngineView;
+class QSocketNotifier;
+class QTimer;
 
 namespace floravin {
 
 class WindowBinder;
 
-// The garden viewer's window: the web view 显示_我的农场 filling the whole client area,
-// whatever size the user gives the window. Closing it ends it (the next viewer is a fresh
-// one). A page that cannot be loaded leaves the view blank and writes one log line.
-class GardenViewerWindow : public QWidget {
-  Q_OBJECT
- public:
-  GardenViewerWindow(QWebEngineProfile& profile, ActivityLog& log, QWidget* parent = nullptr);
-  QWebEngineView* View() const { return view_; }
-
-  // Puts page's cookies into the profile's cookie store and loads page's address once the
-  // store has taken them all (the store works on a thread of its own, so a load started at
-  // once could go out without them). Should the store not take them within a few seconds,
-  // the page loads without them in the store and once more when they are in. The start
-  // page's request carries the login as a Cookie header besides, and asks past the cache.
-  // Returns at once.
-  void Open(const GardenPage& page);
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  void Load();
-
-  QWebEngineProfile& profile_;
-  QWebEngineView* view_;
-  QString address_;
-  QByteArray cookieHeader_;  // the login as a Cookie header
-  int loads_ = 0;  // of the start page
-};
-
-// OpenGardenViewer, the handler of 功能_进入农场: one viewer window at a time. The first
-// press opens a viewer that loads the start page (GardenViewerStartPage) after the login
-// cookies of the client's jar have gone into the viewer's cookie store; later presses show
-// that window again; after a close the next press opens a fresh viewer that loads the start
-// page again. The web engine runs in processes of its own: nothing here waits for a page.
+// OpenGardenViewer, the handler of 功能_进入农场: the garden viewer as a process of its own
+// (floravin-viewer, beside this program), one at a time. The first press starts a viewer
+// and hands it, over its channel (garden_viewer_page.h), the start page
+// (GardenViewerStartPage) with the login cookies of the client's jar; later presses raise
+// its window; once its window is closed the process ends and the next press starts a fresh
+// one. A viewer that ends on its own (a crash) is one log line. This process links no web
+// engine; nothing here waits for the viewer.
 //
-// The viewers share one named web profile that keeps nothing of the login on disk (no
-// persistent cookies, no HTTP cache); its other storage lives in storageFolder. GUI thread
-// only; the log must outlive the viewer.
+// GUI thread only; the log must outlive the viewer.
 class GardenViewer : public QObject {
   Q_OBJECT
  public:
   GardenViewer(ServiceAddresses addresses, std::filesystem::path storageFolder, ActivityLog& log,
                QObject* parent = nullptr);
+  // Closes the channel (the viewer ends with it) and waits a moment for the process.
   ~GardenViewer() override;
 
   void OpenGardenViewer();
-  // After a new login: an open viewer is replaced by a fresh one in its place (shown as it
-  // was, minimised or not), whose page loads with the new login's cookies. Without an open
-  // viewer nothing happens; the next one takes the new login anyway.
+  // After a new login: an open viewer loads its page anew with the new login's cookies, in
+  // its window as it is. Without an open viewer nothing happens; the next one takes the new
+  // login anyway.
   void SignedInAgain();
   // Has 功能_进入农场 of the main window open the viewer.
   void AttachTo(WindowBinder& mainWindow);
 
-  // The viewer window while one exists.
-  GardenViewerWindow* Window() const { return window_; }
+  // The viewer's process while one runs, else -1.
+  pid_t ViewerProcess() const { return pid_; }
+  // Another viewer program than floravin-viewer beside this one (tests).
+  void SetViewerProgram(std::filesystem::path program) { program_ = std::move(program); }
+  // Called with every message the viewer sends (tests, measurements).
+  void OnMessage(std::function<void(const ViewerMessage&)> observer) {
+    observer_ = std::move(observer);
+  }
 
  private:
-  QWebEngineProfile& Profile();
+  bool Start();
+  void Send(const std::string& bytes);
+  void ReadChannel();
+  void CloseChannel();
+  void Reap();
 
   ServiceAddresses addresses_;
   std::filesystem::path storageFolder_;
   ActivityLog& log_;
-  QWebEngineProfile* profile_ = nullptr;
-  QPointer<GardenViewerWindow> window_;
+  std::filesystem::path program_;
+  std::function<void(const ViewerMessage&)> observer_;
+  pid_t pid_ = -1;
+  int channel_ = -1;
+  QSocketNotifier* notifier_ = nullptr;
+  ViewerMessageReader reader_;
+  // Viewers whose channel has closed, not yet waited for.
+  std::vector<pid_t> ending_;
+  QTimer* reaper_ = nullptr;
 };
 
 }  // namespace floravin

@@ -1,6 +1,7 @@
 #include "qt/web_engine_setup.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QtGlobal>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@ void PrepareWebEngine() {
   if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   }
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext=false"));
 }
 
 }  // namespace floravin

@@ -1,4 +1,4 @@
-// floravin --headless as a process of its own, ended by a signal.
+// floravin-headless as a process of its own, ended by a signal; floravin --headless runs it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,11 +27,13 @@ namespace {
 using namespace std::chrono_literals;
 using Steady = std::chrono::steady_clock;
 
-// The program as a child process; its standard output read line by line.
+// A program (floravin-headless unless told) as a child process; its standard output read
+// line by line.
 class ProgramProcess {
  public:
-  explicit ProgramProcess(std::vector<std::string> args) {
-    args.insert(args.begin(), FLORAVIN_PROGRAM_BINARY);
+  explicit ProgramProcess(std::vector<std::string> args,
+                          std::string binary = FLORAVIN_HEADLESS_BINARY) {
+    args.insert(args.begin(), std::move(binary));
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -52,6 +56,7 @@ class ProgramProcess {
     if (stdout_ >= 0) ::close(stdout_);
   }
   bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
 
   // Reads standard output until a line holds text; false at its end or after limit.
   bool WaitForLine(const std::string& text, std::chrono::milliseconds limit) {
@@ -144,6 +149,49 @@ TEST(HeadlessProcess, ALapsedLoginEndsTheRunWithExitCodeOne) {
   const std::optional<int> status = program.SignalAndWait(0, 30s);
   ASSERT_TRUE(status.has_value()) << "still running 30 s after the lapse";
   EXPECT_EQ(*status, 1);
+}
+
+// floravin --headless, as scripts and habits have it: the same process goes on as
+// floravin-headless with the same arguments, signs in, works, and ends on SIGTERM.
+TEST(HeadlessProcess, FloravinHeadlessRunsTheHeadlessProgramInItsPlace) {
+  test::LocalServer server(test::LocalServer::Options{.registerOnLogin = true,
+                                                      .fixedCode = "ABCD",
+                                                      .worldPath = {}});
+  testing::TempFolder home;
+  ProgramProcess program({"--headless", "--home", home.Path().string(), "--server",
+                          server.BaseUrl(), "--number", "10001", "--password", "rose", "--code",
+                          "ABCD"},
+                         FLORAVIN_PROGRAM_BINARY);
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(program.WaitForLine("正在初始化: 我的花园", 30s));
+  const std::filesystem::path running =
+      std::filesystem::read_symlink("/proc/" + std::to_string(program.Pid()) + "/exe");
+  EXPECT_EQ(running.filename(), "floravin-headless");
+  EXPECT_EQ(running.parent_path(), std::filesystem::path(FLORAVIN_PROGRAM_BINARY).parent_path());
+  std::string arguments;
+  {
+    std::ifstream cmdline("/proc/" + std::to_string(program.Pid()) + "/cmdline");
+    arguments.assign(std::istreambuf_iterator<char>(cmdline), {});
+  }
+  EXPECT_NE(arguments.find(std::string("--headless\0--home\0", 18)), std::string::npos)
+      << "the same arguments";
+  const std::optional<int> status = program.SignalAndWait(SIGTERM, 10s);
+  ASSERT_TRUE(status.has_value()) << "still running 10 s after SIGTERM";
+  EXPECT_EQ(*status, 0);
+}
+
+// Without floravin-headless beside it, floravin --headless says what it could not start.
+TEST(HeadlessProcess, FloravinHeadlessWithoutTheHeadlessProgramSaysSo) {
+  testing::TempFolder folder;
+  const std::filesystem::path lone = folder.Path() / "floravin";
+  std::filesystem::copy_file(FLORAVIN_PROGRAM_BINARY, lone);
+  std::filesystem::permissions(lone, std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add);
+  ProgramProcess program({"--headless", "--demo"}, lone.string());
+  ASSERT_TRUE(program.Started());
+  const std::optional<int> status = program.SignalAndWait(0, 30s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 2);
 }
 
 }  // namespace

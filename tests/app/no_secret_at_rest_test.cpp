@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 // Runs the program to its end with standard output and error in files; the exit status.
 int RunProgram(std::vector<std::string> args, const std::filesystem::path& out,
                const std::filesystem::path& err) {
-  args.insert(args.begin(), FLORAVIN_PROGRAM_BINARY);
+  args.insert(args.begin(), FLORAVIN_HEADLESS_BINARY);
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
