@@ -11,7 +11,8 @@ CropConditions CurrentCropConditions(const WindowState& window, const GameRecord
   CropConditions conditions;
   conditions.level = profile.experienceLevel.value_or(0);
   conditions.gold = profile.gold.value_or(0);
-  conditions.visitMinutes = TextToInt(window.Text(kOwnVisitIntervalEdit));
+  // Guarded, every crop is taken the second it ripens.
+  conditions.visitMinutes = window.Checked(kOwnGuardBox) ? 0 : TextToInt(window.Text(kOwnVisitIntervalEdit));
   return conditions;
 }
 
@@ -75,6 +76,9 @@ void ShowCropStrategy(WindowState& window, const GameRecords& records) {
   rows.reserve(figures.size());
   for (const CropFigures& f : figures) rows.push_back(CropRow(f));
   window.SetRows(kCropTable, std::move(rows), false);
+  window.SetText(kCropCycleNote, window.Checked(kOwnGuardBox)
+                                     ? "周期: 成熟即收"
+                                     : "周期: 按" + window.Text(kOwnVisitIntervalEdit) + "分取整");
 }
 
 std::string CropStrategyCsv(const WindowState& window, const GameRecords& records) {

@@ -8,6 +8,7 @@
 #include "window/main_window_controls.h"
 #include "garden/garden_answer.h"
 #include "garden/garden_view.h"
+#include "garden/own_guard.h"
 #include "garden/plot_rules.h"
 #include "garden/tracker_rows.h"
 #include "log/activity_log.h"
@@ -35,14 +36,21 @@ void NoteGrowingPlots(RunContext& session, const GardenOwner& owner,
 
 }  // namespace
 
-bool FetchGarden(RunContext& session, const GardenOwner& owner, bool trackRipening) {
-  WindowState& window = session.window;
-  window.SetProgressValue(kCurrentProgress, 0);
-  const GameAnswer answer =
-      owner.own ? GameCall(session, "rosary0908_get_plant_info_self", "")
-                : GameCall(session, "rosary0908_get_plant_info_friend",
-                           "selforfriend=1&benew0908=1&frienduin=" + std::to_string(owner.number));
+GameAnswer RequestGarden(RunContext& session, const GardenOwner& owner) {
+  return owner.own
+             ? GameCall(session, "rosary0908_get_plant_info_self", "")
+             : GameCall(session, "rosary0908_get_plant_info_friend",
+                        "selforfriend=1&benew0908=1&frienduin=" + std::to_string(owner.number));
+}
 
+bool FetchGarden(RunContext& session, const GardenOwner& owner, bool trackRipening) {
+  session.window.SetProgressValue(kCurrentProgress, 0);
+  return ListGardenAnswer(session, owner, RequestGarden(session, owner), trackRipening);
+}
+
+bool ListGardenAnswer(RunContext& session, const GardenOwner& owner, const GameAnswer& answer,
+                      bool trackRipening) {
+  WindowState& window = session.window;
   auto& record = owner.own ? session.records.ownGarden : session.records.friendGarden;
   const std::string_view list = owner.own ? kOwnGardenList : kFriendGardenList;
   const auto show = [&window, list](const std::vector<PlotState>& plots) {
@@ -68,6 +76,7 @@ bool FetchGarden(RunContext& session, const GardenOwner& owner, bool trackRipeni
 
   ApplyPlotRules(session, *plots, owner);
   ApplyCareRules(session, *plots, owner);
+  if (owner.own) GuardOwnPlots(session, owner, *plots);
   return true;
 }
 

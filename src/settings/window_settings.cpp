@@ -12,7 +12,7 @@ constexpr std::string_view kTicked = "真";
 constexpr std::string_view kClear = "假";
 
 using Kind = StoredControlKind;
-constexpr std::array<StoredControl, 29> kStoredControls{{
+constexpr std::array<StoredControl, 31> kStoredControls{{
     {"自身_自动摘取", Kind::kCheckBox},         {"自身_扫描判断", Kind::kCheckBox},
     {"自身_自动阳光", Kind::kCheckBox},         {"自身_自动杀虫", Kind::kCheckBox},
     {"自身_自动买种", Kind::kCheckBox},         {"自身_自动开地", Kind::kCheckBox},
@@ -29,6 +29,10 @@ constexpr std::array<StoredControl, 29> kStoredControls{{
     {"自身_种水设置", Kind::kWaterPlantChoice},
     // The automatic seed choice (off unless ticked) and its goal.
     {"自身_自动选种", Kind::kCheckBox},         {"自身_选种目标", Kind::kIndexChoice},
+    // How many friends' gardens a sweep has on their way at once.
+    {"好友_预读数量", Kind::kEditBox},
+    // The own garden's plots harvested at their ripening second.
+    {"自身_成熟守护", Kind::kCheckBox},
 }};
 
 // The text a control stores, or nothing when it has no value to store.

@@ -39,6 +39,11 @@ inline constexpr std::string_view kAutoCropChoiceBox = "自身_自动选种";
 inline constexpr std::string_view kCropGoalChoice = "自身_选种目标";
 // The own-garden refresh interval, in minutes: how often the own garden is visited.
 inline constexpr std::string_view kOwnVisitIntervalEdit = "时间_个人间隔";
+// While ticked, own plots are harvested at their ripening second (garden/own_guard.h): a
+// crop's cycle is its growth time, not rounded up to visits.
+inline constexpr std::string_view kOwnGuardBox = "自身_成熟守护";
+// Says what the table's cycle is: the growth time (guarded) or rounded up to visits.
+inline constexpr std::string_view kCropCycleNote = "策略_周期说明";
 
 // The table's columns; the sort choice has one item per column, in the same order.
 const std::vector<std::string>& CropTableColumns();

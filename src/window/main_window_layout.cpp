@@ -212,7 +212,8 @@ void AddSettingsPage(LayoutBuilder& b, const std::string& page) {
                 {"分组框2", 72, "好友设置"},
                 {"分组框3", 115, "时间设置"},
                 {"分组框4", 155, "辅助设置"},
-                {"分组框5", 195, "便民设置"}};
+                {"分组框5", 195, "便民设置"},
+                {"分组框6", 240, "扫描设置"}};
   for (const auto& g : groups) b.Add(g.name, K::GroupBox, page, {8, g.top, 680, 40}, g.caption);
 
   const std::string own = "分组框1";
@@ -265,6 +266,12 @@ void AddSettingsPage(LayoutBuilder& b, const std::string& page) {
   b.Check("辅助_自动嫁接", side, 504, 70, "自动嫁接", false);
   b.Check("辅助_领取礼包", side, 576, 100, "自动领取礼包", false);
 
+  const std::string sweep = "分组框6";
+  b.Label("分组框6_说明1", sweep, {8, kRowTop, 86, kRowHeight}, "同时读取花园");
+  b.Edit("好友_预读数量", sweep, {96, kRowTop, 40, kRowHeight}, "4", UpDown(1, 1, 8));
+  b.Label("分组框6_说明2", sweep, {160, kRowTop, 130, kRowHeight}, "个 (1 为逐个读取)");
+  b.Check("自身_成熟守护", sweep, 296, 190, "自己的花成熟即收 (按秒守护)", true);
+
   const std::string handy = "分组框5";
   b.Label("分组框5_说明1", handy, {8, kRowTop, 86, kRowHeight}, "软件启动时间:");
   b.Label("显示_启动时间", handy, {96, kRowTop, 112, kRowHeight}, {});
@@ -298,6 +305,7 @@ void AddCropStrategyPage(LayoutBuilder& b, const std::string& page) {
       b.Add(std::string(kCropGoalChoice), K::ComboBox, page, {228, 274, 90, kComboHeight});
   goal.items = {{"金币最多", 0}, {"经验最多", 1}};
   goal.index = 0;
+  b.Label(std::string(kCropCycleNote), page, {324, 277, 106, 20}, {});
   b.Add(std::string(kStatisticsButton), K::Button, page, {434, 273, 80, 24}, "运行统计");
   b.Add(std::string(kCropRefreshButton), K::Button, page, {520, 273, 80, 24}, "刷新");
   b.Add(std::string(kCropExportButton), K::Button, page, {606, 273, 80, 24}, "导出CSV");
