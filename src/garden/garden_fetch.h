@@ -18,7 +18,8 @@ namespace floravin {
 // (trackRipening) every plot of a friend's garden that is still growing (not ripe, withered
 // or empty) and whose remaining time is known gets a tracker row holding the seconds until
 // three minutes after it ripens, unless the friend is skipped (records.skippedFriends).
-// Then ApplyPlotRules and ApplyCareRules. An answer that is no garden (none at all, not
+// Then ApplyPlotRules and ApplyCareRules, and for the own garden GuardOwnPlots
+// (garden/own_guard.h: its growing plots as the tracker's own rows). An answer that is no garden (none at all, not
 // readable, or a refusal) leaves the list empty, runs no rule and logs one line:
 // "读取自己的花园失败: " or "读取好友 " + name + " (" + number + ") 的花园失败: " followed by
 // "服务器没有应答!", "服务器的应答无法读取!" or the server's reason. True when the garden was

@@ -196,10 +196,11 @@ bool GardensArrived(test::LocalServer& server, std::size_t count) {
   return server.requests().CountTo(kFriendGardenPath) >= count;
 }
 
-// Twelve friends, each with a ripe plot and a growing one; the sweep reads four gardens
-// ahead. While the third friend's garden is listed (and the gardens of friends 4 to 6 have
-// reached the server), the stop is pressed or the program begins to end: nothing is done,
-// logged or tracked for any friend after the third, whose garden already came.
+// Twelve friends in one group (tree row 1 is the group, friend n is row n + 2), each with a
+// ripe plot and a growing one; the sweep reads four gardens ahead. When the second friend's
+// turn comes (row 3), its garden and those of friends 3 to 5 have been asked for; once they
+// have reached the server, the stop is pressed or the program begins to end. Nothing is
+// done, logged or tracked for any friend read ahead of that turn.
 TEST(FriendSweepReadAhead, AStopOrTheEndLeavesNothingOfTheGardensReadAhead) {
   const struct {
     const char* what;
@@ -207,12 +208,11 @@ TEST(FriendSweepReadAhead, AStopOrTheEndLeavesNothingOfTheGardensReadAhead) {
     Texts steals;  // of the friends, in order
     Texts log;
   } cases[] = {
-      {"stop", true, {"20002", "20003", "20004"},
-       {"偷取好友 友0 (20002) 第 1 块地的 牵牛花 数量: 2", "偷取好友 友1 (20003) 第 1 块地的 牵牛花 数量: 2",
-        "偷取好友 友2 (20004) 第 1 块地的 牵牛花 数量: 2", "扫描好友完毕,共扫描: 3 个好友!"}},
-      // Ending: the third garden's rules end at once; no summary.
-      {"ending", false, {"20002", "20003"},
-       {"偷取好友 友0 (20002) 第 1 块地的 牵牛花 数量: 2", "偷取好友 友1 (20003) 第 1 块地的 牵牛花 数量: 2"}},
+      {"stop", true, {"30002", "30003"},
+       {"偷取好友 友0 (30002) 第 1 块地的 牵牛花 数量: 2", "偷取好友 友1 (30003) 第 1 块地的 牵牛花 数量: 2",
+        "扫描好友完毕,共扫描: 3 个好友!"}},
+      // Ending: the second friend's rules end at once; no summary.
+      {"ending", false, {"30002"}, {"偷取好友 友0 (30002) 第 1 块地的 牵牛花 数量: 2"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -234,7 +234,7 @@ TEST(FriendSweepReadAhead, AStopOrTheEndLeavesNothingOfTheGardensReadAhead) {
     {
       const Watch watch(world.Window(), std::string(kOverallProgress), [&](const ControlState& bar) {
         if (bar.value != 3) return;
-        EXPECT_TRUE(GardensArrived(world.Server(), 6));
+        EXPECT_TRUE(GardensArrived(world.Server(), 5));
         if (c.stop) {
           world.Window().SetEnabled(kStopWorkButton, false);
         } else {
@@ -247,10 +247,10 @@ TEST(FriendSweepReadAhead, AStopOrTheEndLeavesNothingOfTheGardensReadAhead) {
     for (const auto& request : world.Server().requests().To(kStealPath))
       stolenFrom.push_back(FriendOf(request.body));
     EXPECT_EQ(stolenFrom, c.steals);
-    EXPECT_GE(world.Server().requests().CountTo(kFriendGardenPath), 6u) << "gardens were read ahead";
+    EXPECT_GE(world.Server().requests().CountTo(kFriendGardenPath), 5u) << "gardens were read ahead";
     EXPECT_EQ(world.Logged(), c.log);
     for (const TableRow& row : world.Window().Rows(kTrackerList)) {
-      EXPECT_LE(std::stoll(row.at(2)), 30004) << "a tracker row of a garden read ahead";
+      EXPECT_LE(std::stoll(row.at(2)), 30003) << "a tracker row of a garden read ahead";
     }
     EXPECT_FALSE(world.Window().Visible(kBusyPanel));
   }

@@ -62,16 +62,16 @@ class OwnGuardTest : public test::GameSessionTest {
 };
 
 // Plot 2 ripens 5 s after the own garden was read. Guarded, its harvest reaches the server
-// on the tick of that very second (a dropped harvest on the next one); unguarded, the tracker
+// on the tick of that very second (a refused harvest again on the next one); unguarded, the tracker
 // leaves it alone and the next refresh of the own garden harvests it.
 TEST_F(OwnGuardTest, AnOwnPlotIsHarvestedOnItsRipeningTickOnlyWhileGuarded) {
   const struct {
     const char* what;
     bool guard;
-    int drops;                // harvests the server drops unanswered
+    int refusals;             // harvests the server refuses as busy
     std::vector<int> tries;   // the ticks whose second a harvest arrived in
   } cases[] = {{"guarded", true, 0, {5}},
-               {"guarded, first try lost", true, 1, {5, 6}},
+               {"guarded, first try refused", true, 1, {5, 6}},
                {"unguarded", false, 0, {}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -87,7 +87,7 @@ TEST_F(OwnGuardTest, AnOwnPlotIsHarvestedOnItsRipeningTickOnlyWhileGuarded) {
       EXPECT_TRUE(OwnRows().empty());
     }
     server_.requests().Clear();
-    if (c.drops > 0) server_.knobs().Drop(std::string(kGainPath), c.drops);
+    if (c.refusals > 0) server_.knobs().Busy(std::string(kGainPath), c.refusals);
 
     std::vector<int> tries;
     for (int tick = 1; tick <= 10; ++tick) {
