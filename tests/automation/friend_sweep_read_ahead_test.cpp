@@ -22,6 +22,7 @@
 #include "support/game_session.h"
 #include "support/garden_world.h"
 #include "window/main_window_controls.h"
+#include "window/window_state.h"
 
 namespace floravin {
 namespace {
