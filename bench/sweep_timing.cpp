@@ -205,12 +205,13 @@ void MeasureLateness(RunContext& session, server::LocalGameServer& server, const
   steps.friendSweep = FriendSweep;
   steps.trackerTick = TrackerTick;
   WorkCycle cycle(session, timers, steps, random);
-  // The own garden read once: its growing plots become guarded rows of the tracker.
   GainWatch gains(server);
-  FetchOwnGarden(session);
   cycle.InstallTimers();
   timers.Start();
   cycle.StartWork();
+  // The own garden read once, the tracker's ticks already running as in the program: its
+  // growing plots become guarded rows of the tracker.
+  FetchOwnGarden(session);
 
   // Friends at the end of the full list (not in the slow sweep) have ripe plots to steal.
   for (int sample = 0; sample < 10; ++sample) {
