@@ -373,7 +373,7 @@ TEST(MainWindowLayout, InitialStateWithoutSettingsFile) {
     if (c.name == "辅助_自动操作") continue;  // the timed operation is not a stored option
     (state.Checked(c.name) ? ticked : clear)++;
   }
-  EXPECT_EQ(ticked, 13);
+  EXPECT_EQ(ticked, 14);  // with 自身_成熟守护, on unless cleared
   EXPECT_EQ(clear, 8);  // with 自动选种, off unless ticked
   EXPECT_EQ(state.Text("时间_好友间隔"), "300");
   EXPECT_EQ(state.Text("时间_个人间隔"), "20");
