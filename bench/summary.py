@@ -55,6 +55,25 @@ def main():
     add("steal lateness during a slow sweep, worst",
         find(folder, "bench_sweep_timing.txt", r"worst ([\d.]+) ms"), "ms", "< 1000 ms",
         lambda v: v < 1000)
+    latency = "bench_sweep_over_latency.txt"
+    for trip in ("30", "80"):
+        for way, label in (("a", "new connection per request"), ("b", "read-ahead 1"),
+                           ("c", "default read-ahead")):
+            found = find(folder, latency, trip + r" ms \(" + way + r"\)[^\n]*?([\d.]+) s  requests\s+(\d+)"
+                         r"[^\n]*steals\s+(\d+)")
+            rows.append((f"500-friend sweep at {trip} ms round trip, ({way}) {label}",
+                         f"{found[0]} s, {found[1]} req, {found[2]} steals" if found else "-",
+                         "reference", "info" if found else None))
+        add(f"sweep at {trip} ms: (c) / (a)", find(folder, latency, trip + r" ms: \(c\)/\(a\) ([\d.]+)"),
+            "", "<= 0.25", lambda v: v <= 0.25)
+        add(f"sweep at {trip} ms: (c) / (b)", find(folder, latency, trip + r" ms: .*?\(c\)/\(b\) ([\d.]+)"),
+            "", "<= 0.5", lambda v: v <= 0.5)
+        add(f"sweep at {trip} ms: (c) / floor (actions + gardens / 4 round trips)",
+            find(folder, latency, trip + r" ms: .*?\(c\)/floor ([\d.]+)"), "", "<= 1.3",
+            lambda v: v <= 1.3)
+    add("own plot harvest after ripening during a slow sweep, worst of 10",
+        find(folder, "bench_sweep_timing.txt", r"own worst (-?[\d.]+) ms"), "ms", "< 1000 ms",
+        lambda v: v < 1000)
     add("idle CPU, main window visible",
         find(folder, "idle.txt", r"shown, banner still:\s+([\d.]+) %"), "% core", "< 1 %",
         lambda v: v < 1)

@@ -4,7 +4,11 @@
 //     friend sweep waits on a slow server (each garden answer held back 3 s);
 //  2. GUI gap: the longest gap between the ticks of a 1 ms timer on the GUI thread while a
 //     sweep over 500 friends runs with the main window open (offscreen unless a platform is
-//     chosen), every garden and tracker row drawn as it comes.
+//     chosen), every garden and tracker row drawn as it comes;
+//  3. own-plot lateness: during the slow sweep of 1, ten own plots ripen two seconds apart,
+//     guarded by the tracker; how long after its ripening second each harvest reaches the
+//     server (the server runs on this machine's clock).
+// Both sweeps read gardens ahead as the program does by default.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -14,6 +18,8 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -35,6 +41,7 @@
 #include "base/task_lanes.h"
 #include "base/timer_scheduler.h"
 #include "gamedata/friend_list.h"
+#include "garden/garden_fetch.h"
 #include "garden/tracker_rows.h"
 #include "qt/main_window.h"
 #include "log/activity_log.h"
@@ -80,17 +87,79 @@ class LowRandom final : public RandomSource {
   std::int64_t Between(std::int64_t low, std::int64_t) override { return low; }
 };
 
-// The player and kFriends friends, each friend with a few growing plots and a ripe one (4).
+// The own plots of the guard's figure: plot i (1 to 10) ripens kOwnFirstRipe + 2 i seconds
+// after the world was built.
+constexpr int kOwnPlots = 10;
+constexpr std::int64_t kOwnFirstRipe = 6;
+constexpr std::string_view kGainPath = "/cgi-bin/rosary0904_gain";
+
+// The player and kFriends friends, each friend with a few growing plots and a ripe one (4);
+// the player's own plots 1 to 10 ripen one every two seconds from kOwnFirstRipe on.
 bool BuildWorld(server::World& world, std::int64_t now) {
   const std::int64_t ripeSeconds = server::GrowthOf(kMorningGlory).RipeSeconds();
   return bench::BuildFriendsWorld(
-      world,
-      {kPlayer, kFirstFriend, kFriends, 4, kMorningGlory,
-       [now, ripeSeconds](int n, int plotNo) {
-         return plotNo == 4 ? now - ripeSeconds - 60 : now - 60 * (n % 500) - plotNo * 600;
-       }},
-      now);
+             world,
+             {kPlayer, kFirstFriend, kFriends, 4, kMorningGlory,
+              [now, ripeSeconds](int n, int plotNo) {
+                return plotNo == 4 ? now - ripeSeconds - 60 : now - 60 * (n % 500) - plotNo * 600;
+              }},
+             now) &&
+         world.Transaction([&](server::Database& db) {
+           for (int plotNo = 1; plotNo <= kOwnPlots; ++plotNo) {
+             auto plot = server::LoadPlot(db, kPlayer, plotNo);
+             if (!plot) return false;
+             plot->plant = kMorningGlory;
+             plot->sownAt = now - ripeSeconds + kOwnFirstRipe + 2 * plotNo;
+             if (!server::StorePlot(db, kPlayer, *plot)) return false;
+           }
+           return true;
+         });
 }
+
+double UnixNow() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// Notes when each own plot's harvest reaches the server (the last one per plot: a try that
+// came before the ripening second is refused and tried again).
+class GainWatch {
+ public:
+  explicit GainWatch(server::LocalGameServer& server) : server_(server) {
+    thread_ = std::thread([this] {
+      std::size_t seen = 0;
+      while (!done_) {
+        const std::size_t count = server_.requests().CountTo(kGainPath);
+        if (count > seen) {
+          const double at = UnixNow();
+          seen = count;
+          if (const auto last = server_.requests().LastTo(kGainPath)) {
+            const auto soil = last->body.find("soilno=");
+            if (soil != std::string::npos) {
+              std::lock_guard lock(mutex_);
+              arrivals_[std::stoi(last->body.substr(soil + 7))] = at;
+            }
+          }
+        }
+        std::this_thread::sleep_for(500us);
+      }
+    });
+  }
+  ~GainWatch() {
+    done_ = true;
+    thread_.join();
+  }
+  std::map<int, double> Arrivals() {
+    std::lock_guard lock(mutex_);
+    return arrivals_;
+  }
+
+ private:
+  server::LocalGameServer& server_;
+  std::atomic<bool> done_{false};
+  std::mutex mutex_;
+  std::map<int, double> arrivals_;
+  std::thread thread_;
+};
 
 // The processor time the calling thread has used so far.
 double ThreadCpuMs() {
@@ -101,6 +170,7 @@ double ThreadCpuMs() {
 
 struct Figures {
   std::vector<double> latenessMs;
+  std::vector<double> ownLatenessMs;  // own plots: harvest at the server − ripening second
   double longestGuiGapMs = 0;
   // The GUI thread's own work in the longest gap, and the most it did between two ticks: on
   // a busy machine a gap also holds the time the thread waited for a processor.
@@ -122,7 +192,7 @@ std::int64_t WaitForSteal(server::LocalGameServer& server, const Clock& clock, s
 }
 
 void MeasureLateness(RunContext& session, server::LocalGameServer& server, const Clock& clock,
-                     Figures& figures) {
+                     std::int64_t worldBuilt, Figures& figures) {
   FriendList all = session.records.friends.Get();
   FriendList slow = all;
   slow.friends.resize(std::min<std::size_t>(slow.friends.size(), kSlowFriends));
@@ -135,9 +205,13 @@ void MeasureLateness(RunContext& session, server::LocalGameServer& server, const
   steps.friendSweep = FriendSweep;
   steps.trackerTick = TrackerTick;
   WorkCycle cycle(session, timers, steps, random);
+  GainWatch gains(server);
   cycle.InstallTimers();
   timers.Start();
   cycle.StartWork();
+  // The own garden read once, the tracker's ticks already running as in the program: its
+  // growing plots become guarded rows of the tracker.
+  FetchOwnGarden(session);
 
   // Friends at the end of the full list (not in the slow sweep) have ripe plots to steal.
   for (int sample = 0; sample < 10; ++sample) {
@@ -167,11 +241,21 @@ void MeasureLateness(RunContext& session, server::LocalGameServer& server, const
       figures.latenessMs.push_back(static_cast<double>(arrived - *due));
     }
   }
+  // The last own plot ripens a little after the steals' samples.
+  const auto until = std::chrono::steady_clock::now() + 40s;
+  while (gains.Arrivals().size() < static_cast<std::size_t>(kOwnPlots) &&
+         std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(50ms);
+  }
   cycle.StopWork();
   timers.Stop();
   session.lanes.WaitIdle();
   server.knobs().Clear();
   session.records.friends.Set(all);
+  for (const auto& [plotNo, at] : gains.Arrivals()) {
+    const double ripe = static_cast<double>(worldBuilt + kOwnFirstRipe + 2 * plotNo);
+    figures.ownLatenessMs.push_back((at - ripe) * 1000.0);
+  }
 }
 
 void MeasureGuiGap(RunContext& session, server::LocalGameServer& server, WindowState& window, ActivityLog& log, const Clock& clock,
@@ -253,7 +337,8 @@ int main(int argc, char** argv) {
   const Clock& clock = SystemClock::Instance();
 
   server::LocalGameServer server;
-  if (!server.Start() || !BuildWorld(server.world(), clock.UnixSeconds())) {
+  const std::int64_t worldBuilt = clock.UnixSeconds();
+  if (!server.Start() || !BuildWorld(server.world(), worldBuilt)) {
     std::fprintf(stderr, "sweep_timing: the local server or its world could not be set up\n");
     return 1;
   }
@@ -289,7 +374,7 @@ int main(int argc, char** argv) {
 
     // --gap-only leaves out the lateness run (for a profiler's look at the sweep alone).
     const bool gapOnly = argc > 1 && std::string_view(argv[1]) == "--gap-only";
-    if (!gapOnly) MeasureLateness(session, server, clock, figures);
+    if (!gapOnly) MeasureLateness(session, server, clock, worldBuilt, figures);
     MeasureGuiGap(session, server, window, log, clock, figures);
     lanes.Shutdown();
   }
@@ -305,6 +390,16 @@ int main(int argc, char** argv) {
                 "median %.1f ms, worst %.1f ms (goal < 1000 ms)\n",
                 figures.latenessMs.size(), figures.latenessMs[figures.latenessMs.size() / 2],
                 figures.latenessMs.back());
+  }
+  std::sort(figures.ownLatenessMs.begin(), figures.ownLatenessMs.end());
+  if (figures.ownLatenessMs.empty()) {
+    std::printf("own plots guarded during a slow sweep: no harvest arrived\n");
+  } else {
+    std::printf("own plots guarded during a slow sweep (harvest at the server - ripening second), "
+                "%zu of %d plots: median %.1f ms, own worst %.1f ms (goal < 1000 ms)\n",
+                figures.ownLatenessMs.size(), kOwnPlots,
+                figures.ownLatenessMs[figures.ownLatenessMs.size() / 2],
+                figures.ownLatenessMs.back());
   }
   std::printf("longest gap between GUI-thread timer ticks during a %d-friend sweep (%.1f s, %ld "
               "ticks): %.2f ms (goal < 16 ms)\n",

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "automation/garden_read_ahead.h"
 #include "automation/ripening_tracker.h"
 #include "automation/side_features.h"
 #include "automation/work_cycle.h"
@@ -72,6 +73,25 @@ void FriendSweep(RunContext& session) {
   window.SetProgressMaximum(kOverallProgress, std::max(rows, 1));
   window.SetProgressValue(kOverallProgress, 0);
 
+  // With a read-ahead of K, up to K gardens are on their way at once: the one whose turn it
+  // is and those of the friends after it. Which rows are asked for is decided as things
+  // stand when they are asked for; at its turn a row is looked at afresh, and the answer of
+  // a row passed over by then is dropped unread. Going out of scope (a stop, a lapsed
+  // login, the program ending) the read-ahead sends nothing more and drops what it read.
+  const int readAhead = ReadAheadSetting(window);
+  std::optional<GardenReadAhead> ahead;
+  if (readAhead > 1) ahead.emplace(session, readAhead);
+  int nextToAsk = 1;
+  const auto askAhead = [&] {
+    while (nextToAsk <= rows && ahead->Waiting() < static_cast<std::size_t>(readAhead)) {
+      const int row = nextToAsk++;
+      const std::optional<FriendEntry> entry = FriendAtTreeIndex(friends, row - 1);
+      if (!entry || PassOver(session, *entry, ownNumber) || Skipped(session, entry->number))
+        continue;
+      ahead->Ask(row, GardenOwnerOf(session, entry->number, FriendDisplayName(*entry)));
+    }
+  };
+
   int gone = 0;
   int skipped = 0;
   for (int i = 1; i <= rows; ++i) {
@@ -80,12 +100,27 @@ void FriendSweep(RunContext& session) {
     const std::optional<FriendEntry> entry = FriendAtTreeIndex(friends, i - 1);
     if (!entry) continue;
     if (!(ownNumber && entry->number == *ownNumber) && Skipped(session, entry->number)) {
+      if (ahead) ahead->Drop(i);
       ++skipped;
       session.log.LogActivity(SkippedFriendMessage(*entry));
       continue;
     }
-    if (PassOver(session, *entry, ownNumber)) continue;
-    FetchGarden(session, entry->number, FriendDisplayName(*entry), true);
+    if (PassOver(session, *entry, ownNumber)) {
+      if (ahead) ahead->Drop(i);
+      continue;
+    }
+    if (!ahead) {
+      FetchGarden(session, entry->number, FriendDisplayName(*entry), true);
+    } else {
+      // Rows before this one had their turn: nothing is asked for them any more.
+      nextToAsk = std::max(nextToAsk, i);
+      askAhead();
+      const GardenOwner owner = GardenOwnerOf(session, entry->number, FriendDisplayName(*entry));
+      window.SetProgressValue(kCurrentProgress, 0);
+      const GameAnswer answer = ahead->Asked(i) ? ahead->Take(i) : RequestGarden(session, owner);
+      askAhead();  // the next gardens travel while this one is dealt with
+      ListGardenAnswer(session, owner, answer, true);
+    }
     if (session.program.Ending() || session.LoginLapsed()) return;
     if (StopRequested(session)) break;
   }

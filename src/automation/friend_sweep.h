@@ -37,6 +37,17 @@ std::string SweepSummaryMessage(std::int64_t rows);
 // closing steps but with step 4. When the login has lapsed (session.LoginLapsed()) it ends
 // the same way after the friend under way; a sweep that starts while it is lapsed does
 // nothing at all (the tracker keeps its rows).
+//
+// Read-ahead (好友_预读数量, K from 1 to 8, read at the start; automation/garden_read_ahead.h):
+// with K above 1, the garden requests of the friends to come go out K at a time, each on an
+// exchange of its own, while the sweep deals with one friend after the other as above, on
+// its own thread and in tree order. A friend is asked for ahead only when it would not be
+// passed over or skipped as things stand then; at its turn it is looked at afresh (a garden
+// read ahead for a friend passed over by then is dropped unread, a friend not asked for
+// ahead is fetched then), and the rules and options apply at that moment. When the sweep
+// ends for any reason, gardens not yet asked for are never asked for and answers read ahead
+// are dropped unread: no log line, tracker row or action comes of them. K = 1 fetches each
+// garden at its turn.
 void FriendSweep(RunContext& session);
 
 }  // namespace floravin

@@ -12,6 +12,7 @@
 #include "garden/garden_owner.h"
 #include "garden/garden_view.h"
 #include "garden/harvest_steal.h"
+#include "garden/own_guard.h"
 #include "garden/tracker_rows.h"
 
 namespace floravin {
@@ -105,6 +106,7 @@ void TrackerTick(RunContext& session) {
     std::erase_if(rows, [](const TrackerRow& row) { return row.secondsLeft < kLastShown; });
   });
 
+  bool ownHarvested = false;
   for (const TrackerRow& row : due) {
     if (session.program.Ending()) return;
     if (session.LoginLapsed()) {
@@ -112,14 +114,23 @@ void TrackerTick(RunContext& session) {
       GiveBackTry(session, row.id);
       continue;
     }
-    const GardenOwner owner = GardenOwnerOf(session, row.friendNumber, row.friendName);
-    if (HarvestOrSteal(session, owner, row.plotNo)) {
+    bool done = false;
+    if (row.own) {
+      done = HarvestGuardedPlot(session, row);
+      ownHarvested = ownHarvested || done;
+    } else {
+      done = HarvestOrSteal(session, GardenOwnerOf(session, row.friendNumber, row.friendName),
+                            row.plotNo);
+    }
+    if (done) {
       RemoveTrackerRows(session, {row.id});
     } else if (session.LoginLapsed()) {
       // The steal met the lapsed login: no try of the row's three.
       GiveBackTry(session, row.id);
     }
   }
+  // What was sown after the harvests gets its rows.
+  if (ownHarvested && !session.program.Ending()) RefreshOwnRows(session);
 }
 
 int SortTrackerRows(RunContext& session, int column, SortKind kind, bool caseSensitive,

@@ -20,7 +20,9 @@ inline constexpr int kTrackerSecondsColumn = 7;
 // three ticks showing 1, 0 and -1, and a row whose three tries failed shows -2 for one tick
 // and goes at -3. The steals are sent after the countdown, with the store not held, in list
 // order; none is sent once the program is ending. Rows a sweep appends meanwhile are left
-// for the next tick.
+// for the next tick. An own row (row.own, garden/own_guard.h) is tried the same way, with
+// HarvestGuardedPlot instead of the steal; after a tick that harvested an own plot the own
+// rows are read afresh (RefreshOwnRows).
 // While the login has lapsed (session.LoginLapsed()) the rows go on counting down, but a row
 // whose try would come next keeps its seconds until the login is back, and a try that met
 // the lapsed login gets its second back: no try is spent on a dead login.

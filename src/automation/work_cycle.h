@@ -40,7 +40,8 @@ inline constexpr std::string_view kSweepStillRunningMessage = "上一轮扫描�
 // The game work the cycle calls, provided by the garden and tracker code. A step left empty is
 // skipped (its timers still tick and post nothing).
 struct WorkSteps {
-  // The user's own garden (基础_个人号码, 基础_个人名称), listed without tracker rows.
+  // The user's own garden (基础_个人号码, 基础_个人名称), listed; while 自身_成熟守护 is
+  // ticked its growing plots become the tracker's own rows (garden/own_guard.h).
   // RefreshOwnGarden's first step and the keep-alive's request; runs on Lane::Interactive.
   std::function<void(RunContext&)> fetchOwnGarden;
   // Profile, warehouse and seed package (and the roses, when 辅助_自动送花 is ticked):

@@ -186,6 +186,10 @@ struct TrackerRow {
   std::string sownAt;         // as the garden's answer wrote it
   std::string ripeAt;         // "YYYY-MM-DD HH:MM:SS" on the server's calendar
   std::int64_t secondsLeft = 0;
+  // A plot of the user's own garden, guarded to its ripening second (its harvest is tried,
+  // not a steal); water tells which soil it is, for the sowing after the harvest.
+  bool own = false;
+  bool water = false;
   friend bool operator==(const TrackerRow&, const TrackerRow&) = default;
 };
 

@@ -12,7 +12,8 @@ CropConditions CurrentCropConditions(const WindowState& window, const GameRecord
   CropConditions conditions;
   conditions.level = profile.experienceLevel.value_or(0);
   conditions.gold = profile.gold.value_or(0);
-  conditions.visitMinutes = WholeNumber(window, kOwnVisitIntervalEdit);
+  // Guarded, every crop is taken the second it ripens.
+  conditions.visitMinutes = window.Checked(kOwnGuardBox) ? 0 : WholeNumber(window, kOwnVisitIntervalEdit);
   return conditions;
 }
 
@@ -76,6 +77,9 @@ void ShowCropStrategy(WindowState& window, const GameRecords& records) {
   rows.reserve(figures.size());
   for (const CropFigures& f : figures) rows.push_back(CropRow(f));
   window.SetRows(kCropTable, std::move(rows), false);
+  window.SetText(kCropCycleNote, window.Checked(kOwnGuardBox)
+                                     ? "周期: 成熟即收"
+                                     : "周期: 按" + window.Text(kOwnVisitIntervalEdit) + "分取整");
 }
 
 std::string CropStrategyCsv(const WindowState& window, const GameRecords& records) {

@@ -14,7 +14,8 @@
 namespace floravin {
 
 // The player's level and gold from the profile record (0 while unknown) and the visit
-// interval from the settings page.
+// interval from the settings page; no interval (every crop taken as it ripens) while
+// 自身_成熟守护 is ticked.
 CropConditions CurrentCropConditions(const WindowState& window, const GameRecords& records);
 // The goal chosen in 自身_选种目标 (gold unless experience is chosen).
 CropGoal ChosenCropGoal(const WindowState& window);
@@ -27,7 +28,9 @@ TableRow CropRow(const CropFigures& figures);
 void SortCropFigures(std::vector<CropFigures>& figures, int column);
 
 // Works the figures out from records.shop and the current conditions and writes them into
-// the table, sorted by the column the sort choice names.
+// the table, sorted by the column the sort choice names; the note beside the sort choice
+// says what the cycle column holds: "周期: 成熟即收" while 自身_成熟守护 is ticked, else
+// "周期: 按" + the visit interval + "分取整".
 void ShowCropStrategy(WindowState& window, const GameRecords& records);
 // The same figures, in shop order, as CSV.
 std::string CropStrategyCsv(const WindowState& window, const GameRecords& records);

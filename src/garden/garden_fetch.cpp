@@ -8,6 +8,7 @@
 #include "window/main_window_controls.h"
 #include "garden/garden_answer.h"
 #include "garden/garden_view.h"
+#include "garden/own_guard.h"
 #include "garden/plot_rules.h"
 #include "garden/tracker_rows.h"
 #include "log/activity_log.h"
@@ -77,9 +78,17 @@ void TrackRipening(RunContext& session, const GardenOwner& owner,
 
 }  // namespace
 
+GameAnswer RequestGarden(RunContext& session, const GardenOwner& owner) {
+  return AskForGarden(session, owner);
+}
+
 bool FetchGarden(RunContext& session, const GardenOwner& owner, bool trackRipening) {
   session.window.SetProgressValue(kCurrentProgress, 0);
-  const GameAnswer answer = AskForGarden(session, owner);
+  return ListGardenAnswer(session, owner, RequestGarden(session, owner), trackRipening);
+}
+
+bool ListGardenAnswer(RunContext& session, const GardenOwner& owner, const GameAnswer& answer,
+                      bool trackRipening) {
   const std::optional<std::vector<PlotState>> plots = ReadPlots(answer);
   if (!plots) {
     ListGarden(session, owner, {});
@@ -91,6 +100,7 @@ bool FetchGarden(RunContext& session, const GardenOwner& owner, bool trackRipeni
   if (trackRipening) TrackRipening(session, owner, *plots);
   ApplyPlotRules(session, *plots, owner);
   ApplyCareRules(session, *plots, owner);
+  if (owner.own) GuardOwnPlots(session, owner, *plots);
   return true;
 }
 

@@ -32,6 +32,29 @@ std::optional<TrackerRow> TrackerRowFor(const GardenOwner& owner, const PlotStat
   return row;
 }
 
+std::optional<TrackerRow> OwnTrackerRowFor(const GardenOwner& owner, const PlotState& plot) {
+  if (!owner.own) return std::nullopt;
+  std::optional<TrackerRow> row = TrackerRowFor(GardenOwner{owner.number, owner.name, false}, plot);
+  if (!row) return std::nullopt;
+  row->friendName = kOwnRowName;
+  row->secondsLeft = *plot.secondsLeft + 1;
+  row->own = true;
+  row->water = plot.water;
+  return row;
+}
+
+void ReplaceOwnTrackerRows(RunContext& session, std::vector<TrackerRow> rows) {
+  Change(session, [&rows](TrackerRows& tracker) {
+    std::erase_if(tracker.rows, [](const TrackerRow& row) { return row.own; });
+    for (TrackerRow& row : rows) {
+      row.id = tracker.nextId++;
+      row.serial = tracker.rows.empty() ? 1 : tracker.rows.back().serial + 1;
+      row.own = true;
+      tracker.rows.push_back(std::move(row));
+    }
+  });
+}
+
 std::uint64_t AppendTrackerRow(RunContext& session, TrackerRow row) {
   std::uint64_t id = 0;
   // A sweep appends a row for every growing plot it sees, thousands in a long one: the view
@@ -55,7 +78,9 @@ std::uint64_t AppendTrackerRow(RunContext& session, TrackerRow row) {
 }
 
 void ClearTrackerRows(RunContext& session) {
-  Change(session, [](TrackerRows& tracker) { tracker.rows.clear(); });
+  Change(session, [](TrackerRows& tracker) {
+    std::erase_if(tracker.rows, [](const TrackerRow& row) { return !row.own; });
+  });
 }
 
 void RemoveTrackerRows(RunContext& session, const std::vector<std::uint64_t>& ids) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "base/game_records.h"
@@ -35,11 +36,24 @@ inline constexpr std::int64_t kTrackerMarginSeconds = 180;
 // empty plot, and for a plot whose remaining time is not known.
 std::optional<TrackerRow> TrackerRowFor(const GardenOwner& owner, const PlotState& plot);
 
+// The name an own plot's row shows in the friend column.
+inline constexpr std::string_view kOwnRowName = "自己";
+
+// The tracker row of a growing plot of the user's own garden (owner.own): marked own, shown
+// as kOwnRowName with the own number, holding the plot's remaining seconds + 1, so that its
+// first try falls on the tick that reaches the ripening second. None for any other plot
+// (ripe, withered, empty, remaining time unknown) and for a friend's garden.
+std::optional<TrackerRow> OwnTrackerRowFor(const GardenOwner& owner, const PlotState& plot);
+
+// Replaces the own rows (row.own) with these, appended after the friends' rows, which stay
+// as they are; in one step with the view.
+void ReplaceOwnTrackerRows(RunContext& session, std::vector<TrackerRow> rows);
+
 // Appends a row: its id is new, its serial the last row's serial + 1 (1 in an empty list);
 // whatever id and serial the row held are replaced. Returns the id.
 std::uint64_t AppendTrackerRow(RunContext& session, TrackerRow row);
 
-// Removes every row (the start of a sweep).
+// Removes every friend's row (the start of a sweep); the own rows stay.
 void ClearTrackerRows(RunContext& session);
 
 // Removes the rows with these ids; ids no row has any more are passed over.

@@ -30,6 +30,7 @@ void RegisterCropStrategyHandlers(InputRouter& router) {
   router.On(kCropSortChoice, ControlEvent::ItemChosen, show, InputRouter::Runs::AtOnce);
   router.On(kCropRefreshButton, ControlEvent::Clicked, show, InputRouter::Runs::AtOnce);
   router.On(kOwnVisitIntervalEdit, ControlEvent::TextChanged, show, InputRouter::Runs::AtOnce);
+  router.On(kOwnGuardBox, ControlEvent::Clicked, show, InputRouter::Runs::AtOnce);
   router.On(
       kMainTabs, ControlEvent::ItemChosen,
       [](RunContext& session, const ControlInput&) {

@@ -7,8 +7,10 @@
 namespace floravin::curl_share {
 namespace {
 
-// Idle handles kept for reuse; more than this many idle at once are closed.
-constexpr std::size_t kMaxIdleHandles = 8;
+// Idle handles kept for reuse; more than this many idle at once are closed. A sweep reading
+// up to 8 gardens ahead, its own actions, the tracker and the buttons may all hold one at
+// once, and each handle given back keeps its connection alive for the next.
+constexpr std::size_t kMaxIdleHandles = 16;
 
 // One process-wide instance, created on first use (thread-safe) and never destroyed:
 // exchanges on worker threads may still be running while the process exits.

@@ -25,7 +25,7 @@ struct StoredControl {
   StoredControlKind kind;
 };
 
-// The 29 stored controls, in the order LoadSettings reads them.
+// The 31 stored controls, in the order LoadSettings reads them.
 std::span<const StoredControl> StoredControls();
 // The stored control of that name, or null (the timed-operation controls are not stored).
 const StoredControl* FindStoredControl(std::string_view name);

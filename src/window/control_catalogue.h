@@ -173,12 +173,16 @@ struct ControlStorage {
   /* (These two stand on 种植策略, the automatic seed choice and its goal.) */ \
   X(kAutoCropChoiceBox, "自身_自动选种", kMain, CheckBox, Clear, CheckBoxOption) \
   X(kCropGoalChoice, "自身_选种目标", kMain, ComboBox, Index(0), IndexOption) \
+  /* 扫描设置: gardens read ahead by a sweep, and the own garden guarded to the second. */ \
+  X(kReadAheadEdit, "好友_预读数量", kMain, EditBox, Text("4"), TextOption) \
+  X(kOwnGuardBox, "自身_成熟守护", kMain, CheckBox, Ticked, CheckBoxOption) \
   /* 软件设置: the group boxes, their captions and what is not stored. */ \
   X(kOwnOptionsGroup, "分组框1", kMain, GroupBox, None, NotStored) \
   X(kFriendOptionsGroup, "分组框2", kMain, GroupBox, None, NotStored) \
   X(kTimeOptionsGroup, "分组框3", kMain, GroupBox, None, NotStored) \
   X(kSideOptionsGroup, "分组框4", kMain, GroupBox, None, NotStored) \
   X(kHandyOptionsGroup, "分组框5", kMain, GroupBox, None, NotStored) \
+  X(kSweepOptionsGroup, "分组框6", kMain, GroupBox, None, NotStored) \
   X(kTimeCaption1, "分组框3_说明1", kMain, Label, None, NotStored) \
   X(kTimeCaption2, "分组框3_说明2", kMain, Label, None, NotStored) \
   X(kTimeCaption3, "分组框3_说明3", kMain, Label, None, NotStored) \
@@ -189,6 +193,8 @@ struct ControlStorage {
   X(kHandyCaption2, "分组框5_说明2", kMain, Label, None, NotStored) \
   X(kHandyCaption3, "分组框5_说明3", kMain, Label, None, NotStored) \
   X(kHandyCaption4, "分组框5_说明4", kMain, Label, None, NotStored) \
+  X(kSweepCaption1, "分组框6_说明1", kMain, Label, None, NotStored) \
+  X(kSweepCaption2, "分组框6_说明2", kMain, Label, None, NotStored) \
   X(kStartTimeLabel, "显示_启动时间", kMain, Label, None, NotStored) \
   X(kRunTimeLabel, "显示_运行时间", kMain, Label, None, NotStored) \
   X(kTimedOperationBox, "辅助_自动操作", kMain, CheckBox, Clear, NotStored) \
@@ -199,6 +205,7 @@ struct ControlStorage {
   X(kCropTable, "策略_种植策略", kMain, ReportList, None, NotStored) \
   X(kCropCaption, "策略_说明1", kMain, Label, None, NotStored) \
   X(kCropSortChoice, "策略_排序方式", kMain, ComboBox, Index(8), NotStored) \
+  X(kCropCycleNote, "策略_周期说明", kMain, Label, None, NotStored) \
   X(kStatisticsButton, "功能_运行统计", kMain, Button, None, NotStored) \
   X(kCropRefreshButton, "策略_刷新表格", kMain, Button, None, NotStored) \
   X(kCropExportButton, "策略_导出表格", kMain, Button, None, NotStored) \

@@ -227,7 +227,8 @@ void AddSettingsPage(LayoutBuilder& b) {
                 {kFriendOptionsGroup, 72, "好友设置"},
                 {kTimeOptionsGroup, 115, "时间设置"},
                 {kSideOptionsGroup, 155, "辅助设置"},
-                {kHandyOptionsGroup, 195, "便民设置"}};
+                {kHandyOptionsGroup, 195, "便民设置"},
+                {kSweepOptionsGroup, 240, "扫描设置"}};
   for (const auto& g : groups) b.Add(g.id, kSettingsTabPage, {8, g.top, 680, 40}, g.caption);
 
   const ControlId own = kOwnOptionsGroup;
@@ -278,6 +279,12 @@ void AddSettingsPage(LayoutBuilder& b) {
   b.Check(kGraftBox, side, 504, 70, "自动嫁接");
   b.Check(kCollectGiftsBox, side, 576, 100, "自动领取礼包");
 
+  const ControlId sweep = kSweepOptionsGroup;
+  b.Label(kSweepCaption1, sweep, {8, kRowTop, 86, kRowHeight}, "同时读取花园");
+  b.Edit(kReadAheadEdit, sweep, {96, kRowTop, 40, kRowHeight}, UpDown(1, 1, 8));
+  b.Label(kSweepCaption2, sweep, {160, kRowTop, 130, kRowHeight}, "个 (1 为逐个读取)");
+  b.Check(kOwnGuardBox, sweep, 296, 190, "自己的花成熟即收 (按秒守护)");
+
   const ControlId handy = kHandyOptionsGroup;
   b.Label(kHandyCaption1, handy, {8, kRowTop, 86, kRowHeight}, "软件启动时间:");
   b.Label(kStartTimeLabel, handy, {96, kRowTop, 112, kRowHeight}, {});
@@ -306,6 +313,7 @@ void AddCropStrategyPage(LayoutBuilder& b) {
   b.Check(kAutoCropChoiceBox, page, 150, 76, "自动选种").geometry.top = 275;
   auto& goal = b.Add(kCropGoalChoice, page, {228, 274, 90, kComboHeight});
   goal.items = {{"金币最多", 0}, {"经验最多", 1}};
+  b.Label(kCropCycleNote, page, {324, 277, 106, 20}, {});
   b.Add(kStatisticsButton, page, {434, 273, 80, 24}, "运行统计");
   b.Add(kCropRefreshButton, page, {520, 273, 80, 24}, "刷新");
   b.Add(kCropExportButton, page, {606, 273, 80, 24}, "导出CSV");

@@ -357,6 +357,8 @@ TEST_F(HeadlessTest, RunForEndsASweepAfterTheFriendBeingFetched) {
     garden.Befriend(10001, 20002 + n);
   }
   server_.knobs().Delay(500ms, kFriendGardenPath);
+  // One garden at a time: the friend being fetched is the only garden asked for.
+  testing::WriteFileBytes(home_.Path() / "配置信息.Ini", "[软件设置]\n好友_预读数量=1\n");
   bool cutShort = false;
   const auto run = RunHeadlessWith(
       Args({"--number", "10001", "--password", "rose", "--code", "ABCD", "--run-for", "0"}), {},

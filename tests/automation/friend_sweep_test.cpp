@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/garden_read_ahead.h"
 #include "automation/ripening_tracker.h"
 #include "automation/side_features.h"
 #include "automation/work_cycle.h"
@@ -70,6 +71,9 @@ class FriendSweepTest : public test::GameSessionTest {
       window_.SetChecked(box, false);
     }
     session_.work.Start();  // working: no stop asked
+    // One garden at a time, so that the requests reach the server in the sweep's order;
+    // reading ahead has tests of its own.
+    window_.SetText(kReadAheadEdit, "1");
   }
 
   void Players(const std::vector<FriendEntry>& friends) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "automation/friend_sweep.h"
+#include "automation/garden_read_ahead.h"
 #include "automation/ripening_tracker.h"
 #include "automation/side_features.h"
 #include "automation/work_cycle.h"
@@ -107,6 +108,8 @@ class LoginLapseTest : public test::GameSessionTest {
     window_.SetText(kFriendIntervalEdit, "1");
     window_.SetText(kOwnIntervalEdit, "0");
     window_.SetText(kListIntervalEdit, "0");
+    // One garden at a time: the gardens fetched are those the sweep dealt with.
+    window_.SetText(kReadAheadEdit, "1");
 
     WorkSteps steps;
     steps.fetchOwnGarden = [](RunContext& session) { FetchOwnGarden(session); };

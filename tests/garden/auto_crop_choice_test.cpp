@@ -73,12 +73,17 @@ TEST_F(AutoCropChoiceTest, TheBestPlantForTheGoalIsSownAndTheLogSaysWhy) {
             LogMessages().end());
 
   // Coming back to the garden less often makes longer cycles: every 7 minutes 牵牛花 takes
-  // 602 minutes a crop.
+  // 602 minutes a crop; guarded to the second, its growth time whatever the interval.
   window_.SetText(kOwnVisitIntervalEdit, "7");
   EXPECT_EQ(SownAfterHoe(), "216");
   EXPECT_NE(std::find(LogMessages().begin(), LogMessages().end(),
                       "自动选种: 牵牛花 (每小时经验最多: 2.5, 每季 602 分钟; 等级 3, 金币 1000)"),
             LogMessages().end());
+  window_.SetChecked(kOwnGuardBox, true);
+  EXPECT_EQ(SownAfterHoe(), "216");
+  // The hoe's line, the choice, the sowing's line.
+  EXPECT_EQ(LogMessages()[LogMessages().size() - 2],
+            "自动选种: 牵牛花 (每小时经验最多: 2.5, 每季 600 分钟; 等级 3, 金币 1000)");
 }
 
 TEST_F(AutoCropChoiceTest, WithoutTheOptionOrAnythingAffordableTheSowingChoiceStands) {

@@ -29,7 +29,7 @@ inline const std::vector<std::string>& GardenBoxes() {
   static const std::vector<std::string> boxes = {
       "自身_自动摘取", "好友_自动摘取", "自身_自动播种", "自身_自动买种", "自身_自动杀虫",
       "好友_自动杀虫", "自身_自动阳光", "好友_自动阳光", "自身_自动锄草", "好友_自动锄草",
-      "好友_自动经验", "自身_自动出售"};
+      "好友_自动经验", "自身_自动出售", "自身_成熟守护"};
   return boxes;
 }
 

@@ -62,9 +62,16 @@ TEST_F(CropStrategyHandlersTest, TheTableFollowsThePageTheSortAndTheInterval) {
   EXPECT_EQ(window.Cell(kCropTable, 0, 1), "牵牛花");
   EXPECT_EQ(window.Cell(kCropTable, 0, 9), "2.5");
 
+  // Guarded to the second (the box's default), a crop's cycle is its growth time, whatever
+  // the visit interval; without the guard it is rounded up to whole visits.
   window.SetText(kOwnVisitIntervalEdit, "7");
   host_.Dispatch({std::string(kOwnVisitIntervalEdit), ControlEvent::TextChanged});
+  EXPECT_EQ(window.Cell(kCropTable, 0, 5), "600");
+  EXPECT_EQ(window.Text(kCropCycleNote), "周期: 成熟即收");
+  window.SetChecked(kOwnGuardBox, false);
+  host_.Dispatch({std::string(kOwnGuardBox), ControlEvent::Clicked});
   EXPECT_EQ(window.Cell(kCropTable, 0, 5), "602");
+  EXPECT_EQ(window.Text(kCropCycleNote), "周期: 按7分取整");
 }
 
 TEST_F(CropStrategyHandlersTest, ExportWritesTheTableBesideTheSettings) {

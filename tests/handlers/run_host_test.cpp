@@ -73,7 +73,7 @@ TEST_F(RunHostTest, StartsFromTheMainWindowsLayout) {
 }
 
 TEST_F(RunHostTest, UserInputOnEachStoredControlWritesItsKey) {
-  ASSERT_EQ(StoredControls().size(), 29u);
+  ASSERT_EQ(StoredControls().size(), 31u);
   for (const StoredControl& control : StoredControls()) {
     Change(control);
     host_.Dispatch({std::string(control.name), UserEvent(control.kind)});

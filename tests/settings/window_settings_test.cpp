@@ -18,7 +18,7 @@ using testing::WriteFileBytes;
 const char* const kTickedAtStart[] = {
     "自身_自动摘取", "自身_扫描判断", "自身_自动阳光", "自身_自动杀虫", "自身_自动锄草",
     "好友_自动摘取", "好友_自动阳光", "好友_自动杀虫", "好友_自动锄草", "辅助_自动摇花",
-    "辅助_自动挖宝", "辅助_自动送花", "辅助_自动浇水"};
+    "辅助_自动挖宝", "辅助_自动送花", "辅助_自动浇水", "自身_成熟守护"};
 const char* const kClearAtStart[] = {"自身_自动买种", "自身_自动开地", "自身_自动出售",
                                      "好友_自动经验", "辅助_自动嫁接", "辅助_领取礼包",
                                      "自身_自动播种", "自身_自动选种"};
@@ -48,8 +48,8 @@ class WindowSettingsTest : public ::testing::Test {
 TEST_F(WindowSettingsTest, KeyTableHasEveryStoredControlOnce) {
   std::set<std::string_view> names;
   for (const auto& c : StoredControls()) names.insert(c.name);
-  EXPECT_EQ(StoredControls().size(), 29u);
-  EXPECT_EQ(names.size(), 29u);
+  EXPECT_EQ(StoredControls().size(), 31u);
+  EXPECT_EQ(names.size(), 31u);
   for (const char* name : {"辅助_自动操作", "辅助_自动操作_操作", "辅助_自动操作_小时",
                            "辅助_自动操作_分钟", "登陆_QQ号码", "登陆_QQ密码"})
     EXPECT_EQ(FindStoredControl(name), nullptr) << name;

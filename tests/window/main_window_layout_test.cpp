@@ -174,7 +174,7 @@ TEST(MainWindowLayout, SettingsGroupBoxesAndTheirControls) {
   };
   for (const auto& g : {Group{"分组框1", 27, "自身设置"}, Group{"分组框2", 72, "好友设置"},
                         Group{"分组框3", 115, "时间设置"}, Group{"分组框4", 155, "辅助设置"},
-                        Group{"分组框5", 195, "便民设置"}}) {
+                        Group{"分组框5", 195, "便民设置"}, Group{"分组框6", 240, "扫描设置"}}) {
     const auto& box = Control(g.name);
     EXPECT_EQ(box.kind, K::GroupBox);
     EXPECT_EQ(box.parent, "选择夹1_软件设置");
@@ -225,6 +225,8 @@ TEST(MainWindowLayout, SettingsGroupBoxesAndTheirControls) {
       {"辅助_自动操作_操作", K::ComboBox, "分组框5", 463, "", false},
       {"辅助_自动操作_小时", K::EditBox, "分组框5", 545, "0", false},
       {"辅助_自动操作_分钟", K::EditBox, "分组框5", 608, "0", false},
+      {"好友_预读数量", K::EditBox, "分组框6", 96, "4", false},
+      {"自身_成熟守护", K::CheckBox, "分组框6", 296, "自己的花成熟即收 (按秒守护)", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -267,7 +269,9 @@ TEST(MainWindowLayout, StaticCaptionsOfTheSettingsPage) {
                         {"分组框5", "软件启动时间:", 8},
                         {"分组框5", "本次一共运行:", 216},
                         {"分组框5", "点", 591},
-                        {"分组框5", "分", 654}};
+                        {"分组框5", "分", 654},
+                        {"分组框6", "同时读取花园", 8},
+                        {"分组框6", "个 (1 为逐个读取)", 160}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.left));
     int found = 0;
@@ -369,7 +373,7 @@ TEST(MainWindowLayout, InitialStateWithoutSettingsFile) {
     if (c.name == "辅助_自动操作") continue;  // the timed operation is not a stored option
     (state.Checked(c.name) ? ticked : clear)++;
   }
-  EXPECT_EQ(ticked, 13);
+  EXPECT_EQ(ticked, 14);  // with 自身_成熟守护, on unless cleared
   EXPECT_EQ(clear, 8);  // with 自动选种, off unless ticked
   EXPECT_EQ(state.Text("时间_好友间隔"), "300");
   EXPECT_EQ(state.Text("时间_个人间隔"), "20");
