@@ -6,11 +6,17 @@
 #include "gamedata/plant_catalogue.h"
 #include "log/activity_log.h"
 #include "net/game_call.h"
+#include "text/text_ops.h"
 
 namespace floravin {
 
 void SendRoses(RunContext& session, std::string_view plantNumber, std::string_view count,
                std::string_view target) {
+  if (TrimBlanks(target).empty()) {
+    // Nobody to send to is no failure: the run is told once.
+    session.log.LogActivityOnce(kSendRosesBox, "自动送花: 未填写目标号码, 本次运行不送花");
+    return;
+  }
   const auto account = CheckedAccountNumber(target);
   if (!account) {
     // The line of a refused sending, without asking the server.

@@ -14,9 +14,11 @@ inline constexpr std::string_view kRoseTargetEdit = "辅助_送花目标";
 
 // Sends count roses of plant plantNumber from the warehouse to the account target in one
 // request. Logs "赠送 " + name + " 给 " + target + " " + count + " 朵!" on success and
-// "赠送玫瑰给 " + target + " 失败!" otherwise. A target that is not an account number (it
-// comes from an edit box and the settings file: base/checked_numbers.h) is refused with that
-// failure line, without a request. Blocks on the network.
+// "赠送玫瑰给 " + target + " 失败!" otherwise. An empty target (or blanks only) sends nothing
+// and writes "自动送花: 未填写目标号码, 本次运行不送花" the first time of a run, nothing later.
+// Any other target that is not an account number (it comes from an edit box and the settings
+// file: base/checked_numbers.h) is refused with that failure line, without a request. Blocks
+// on the network.
 void SendRoses(RunContext& session, std::string_view plantNumber, std::string_view count,
                std::string_view target);
 
