@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QTest>
 #include <QWebEnginePage>
@@ -288,6 +289,21 @@ TEST_F(GardenViewerTest, APageThatCannotLoadLeavesABlankViewAndOneLogLine) {
   viewer->Window()->View()->page()->toPlainText([&](const QString& t) { text = t; });
   ASSERT_TRUE(WaitFor([&] { return text.has_value(); }));
   EXPECT_EQ(*text, "") << "no error page";
+}
+
+}  // namespace
+}  // namespace floravin
+
+namespace floravin {
+namespace {
+
+// WebEngine's account of its OpenGL set-up stays off standard error (the test program
+// prepares WebEngine as the program does).
+TEST(WebEngineSetup, TheOpenGlReportIsSilenced) {
+  const QLoggingCategory context("qt.webenginecontext");
+  EXPECT_FALSE(context.isInfoEnabled());
+  EXPECT_FALSE(context.isDebugEnabled());
+  EXPECT_FALSE(context.isWarningEnabled());
 }
 
 }  // namespace

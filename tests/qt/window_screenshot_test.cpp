@@ -105,8 +105,7 @@ void FillSample(WindowState& s, ActivityLog& log) {
   log.LogActivity("正在初始化: 植物信息");
   log.LogActivity("正在初始化: 商店信息");
   log.LogActivity("偷取 花匠3 的 黄玫瑰 3 朵,卖出获得 90 金币");
-  log.LogActivity(
-      "如果软件出现任何问题,请您登陆以下地址反馈: \r\nhttps://floravin.invalid/feedback");
+  log.LogActivity("正在初始化: 好友列表");
 }
 
 void Save(QWidget* window, const QString& name) {
