@@ -38,6 +38,9 @@ void NoteGrowingPlots(RunContext& session, const GardenOwner& owner,
 bool FetchGarden(RunContext& session, const GardenOwner& owner, bool trackRipening) {
   WindowState& window = session.window;
   window.SetProgressValue(kCurrentProgress, 0);
+  // The friend page says whose garden it shows (or is about to show).
+  if (!owner.own)
+    window.SetText(kFriendGardenOwnerLabel, FriendGardenCaption(owner.name, owner.number));
   const GameAnswer answer =
       owner.own ? GameCall(session, "rosary0908_get_plant_info_self", "")
                 : GameCall(session, "rosary0908_get_plant_info_friend",

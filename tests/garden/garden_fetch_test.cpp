@@ -85,6 +85,18 @@ TEST_F(FetchGardenTest, ASweepNotesAFriendsGrowingPlotsInTheTracker) {
   EXPECT_NE(rows[0].id, rows[1].id);
 }
 
+// The friend page names the friend whose garden it lists, whether the garden came or not;
+// the own garden leaves that line alone.
+TEST_F(FetchGardenTest, TheFriendPageNamesWhoseGardenItShows) {
+  ASSERT_TRUE(FetchGarden(session_, kFriendNumber, "阿花"));
+  EXPECT_EQ(window_.Text(kFriendGardenOwnerLabel), "阿花 (20002) 的花园");
+  ASSERT_TRUE(FetchOwnGarden(session_));
+  EXPECT_EQ(window_.Text(kFriendGardenOwnerLabel), "阿花 (20002) 的花园");
+  server_.knobs().Busy("/cgi-bin/rosary0908_get_plant_info_friend", 1);
+  EXPECT_FALSE(FetchGarden(session_, kBigNumber, "大号"));
+  EXPECT_EQ(window_.Text(kFriendGardenOwnerLabel), "大号 (4123456789) 的花园");
+}
+
 TEST_F(FetchGardenTest, NoTrackerRowsOutsideASweepOrForTheOwnGarden) {
   garden_.Sow(kFriendNumber, 2, 216, garden_.MinutesAgo(100));
   garden_.Sow(kPlayer, 2, 216, garden_.MinutesAgo(100));
