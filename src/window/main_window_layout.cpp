@@ -1,5 +1,6 @@
 #include "window/main_window_layout.h"
 
+#include <map>
 #include <string>
 #include <utility>
 
@@ -26,6 +27,8 @@ const std::vector<std::string> kGardenColumns = {"编号", "植物名称", "阶�
 constexpr int kRowTop = 15;
 constexpr int kRowHeight = 20;
 constexpr int kComboHeight = 22;
+// Where the busy strip begins in the tab row, right of the six tabs.
+constexpr int kBusyStripLeft = 420;
 
 class LayoutBuilder {
  public:
@@ -129,12 +132,17 @@ void AddMainAreas(LayoutBuilder& b) {
     b.Add(button.name, K::Button, {}, button.geometry, button.caption).enabled = button.enabled;
 }
 
+// The busy indicator: a strip in the free end of the tab row, right of the tabs, so that it
+// covers no control and every page stays usable while work runs. The label on the left, the
+// two bars stacked on the right (the current garden above, the whole task below).
 void AddBusyPanel(LayoutBuilder& b) {
   const std::string panel(kBusyPanel);
-  b.Add(panel, K::Panel, {}, {155, 205, 384, 65}).visible = false;
-  b.Label("标签1", panel, {36, 2, 312, 24}, "数据处理中,请您稍等片刻 ^_^ !");
-  b.Add(std::string(kCurrentProgress), K::ProgressBar, panel, {4, 25, 376, 16});
-  b.Add(std::string(kOverallProgress), K::ProgressBar, panel, {4, 45, 376, 16});
+  b.Add(panel, K::Panel, {}, {kBusyStripLeft, 61, 694 - kBusyStripLeft, 20}).visible = false;
+  b.Label("标签1", panel, {2, 1, 176, 18}, "数据处理中,请您稍等片刻 ^_^ !");
+  b.Add(std::string(kCurrentProgress), K::ProgressBar, panel,
+        {180, 2, 694 - kBusyStripLeft - 184, 7});
+  b.Add(std::string(kOverallProgress), K::ProgressBar, panel,
+        {180, 11, 694 - kBusyStripLeft - 184, 7});
 }
 
 void AddBasicPage(LayoutBuilder& b, const std::string& page) {
@@ -184,7 +192,9 @@ void AddBasicPage(LayoutBuilder& b, const std::string& page) {
 
 void AddFriendAndTimerPages(LayoutBuilder& b, const std::string& friends,
                             const std::string& timer) {
-  b.Report("好友_好友农场", friends, {2, 21, 448, 277}, kGardenColumns);
+  // A line naming whose garden the list shows, above it.
+  b.Label("好友_花园主人", friends, {4, 21, 444, 16}, {});
+  b.Report("好友_好友农场", friends, {2, 38, 448, 260}, kGardenColumns);
   b.Add("好友_好友列表", K::TreeList, friends, {451, 21, 240, 277});
   b.Report("好友_成熟计算", timer, {2, 21, 689, 277},
            {"序号", "好友", "号码", "植物", "位置", "播种时间", "收获时间", "剩余时间(秒)"});
@@ -303,6 +313,61 @@ void AddCropStrategyPage(LayoutBuilder& b, const std::string& page) {
   b.Add(std::string(kCropExportButton), K::Button, page, {606, 273, 80, 24}, "导出CSV");
 }
 
+// How each control follows the window as it grows: the tab pages' lists, trees and the log
+// take the extra room, what sits below or right of them moves along. The tab control takes
+// most of the extra height and the log the rest; on the pages side by side lists share the
+// extra width. Controls not named stay at their place (the settings page's rows).
+void SetStretches(WindowLayout& layout) {
+  constexpr double kTabsShare = 0.7;  // of the extra height; the log gets the rest
+  constexpr double kListShare = 0.7;  // of the extra width, for a list beside a friend tree
+  const Stretch grow{0, 0, 1, 1};
+  const Stretch down{0, 1, 0, 1};
+  const Stretch corner{1, 1, 1, 1};
+  const Stretch besideLog{1, kTabsShare, 1, kTabsShare};  // the buttons keep to the log's top
+  const std::map<std::string, Stretch, std::less<>> named = {
+      {std::string(kMainBanner), {0, 0, 1, 0}},
+      {std::string(kMainTabs), {0, 0, 1, kTabsShare}},
+      {std::string(kLogBox), {0, kTabsShare, 1, 1}},
+      {std::string(kStatusBar), {0, 1, 1, 1}},
+      {std::string(kBusyPanel), {1, 0, 1, 0}},
+      {"功能_开始工作", besideLog},
+      {"功能_停止工作", besideLog},
+      {"功能_刷新农场", besideLog},
+      {"功能_清理日志", besideLog},
+      {"功能_进入农场", besideLog},
+      {"功能_隐藏软件", besideLog},
+      {"基础_我的农场", {0, 0, kListShare, 1}},
+      {"基础_好友数据", {kListShare, 0, 1, 1}},
+      {"好友_花园主人", {0, 0, kListShare, 0}},
+      {"好友_好友农场", {0, 0, kListShare, 1}},
+      {"好友_好友列表", {kListShare, 0, 1, 1}},
+      {"好友_成熟计算", grow},
+      {"商店_植物商店", {0, 0, 0.5, 1}},
+      {"商店_选择植物", {0, 1, 0.5, 1}},
+      {"商店_购买植物", {0.5, 1, 0.5, 1}},
+      {"仓库_我的仓库", {0.5, 0, 0.8, 1}},
+      {"仓库_我的包裹", {0.8, 0, 1, 1}},
+      {"仓库_刷新仓库", {0.5, 1, 0.5, 1}},
+      {"仓库_出售全部", {0.5, 1, 0.5, 1}},
+      {"仓库_出售植物", {0.8, 1, 0.8, 1}},
+      {std::string(kCropTable), grow},
+      {std::string(kStatisticsButton), corner},
+      {std::string(kCropRefreshButton), corner},
+      {std::string(kCropExportButton), corner},
+  };
+  for (ControlLayout& c : layout.controls) {
+    if (const auto it = named.find(c.name); it != named.end()) {
+      c.stretch = it->second;
+    } else if (c.kind == K::TabPage) {
+      c.stretch = grow;
+    } else if (c.parent == "选择夹1_基础数据" && c.geometry.top >= 255) {
+      c.stretch = down;  // the avatar and the profile figures, below the garden
+    } else if (c.parent == "选择夹1_种植策略" && c.geometry.top >= 270) {
+      c.stretch = down;  // the sort and goal choices, below the crop table
+    }
+  }
+}
+
 WindowLayout BuildMainWindowLayout() {
   WindowLayout layout;
   layout.name = "主窗口";
@@ -310,6 +375,7 @@ WindowLayout BuildMainWindowLayout() {
   layout.outer = {50, 50, 700, 500};
   layout.clientWidth = 694;
   layout.clientHeight = 475;
+  layout.resizable = true;
 
   LayoutBuilder b(layout);
   AddMainAreas(b);
@@ -330,6 +396,8 @@ WindowLayout BuildMainWindowLayout() {
 
   // Added last so that it lies over the tab control.
   AddBusyPanel(b);
+
+  SetStretches(layout);
 
   b.Timer("时钟_扫描好友", 0);
   b.Timer("时钟_扫描个人", 0);
