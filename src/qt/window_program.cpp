@@ -35,6 +35,7 @@
 #include "handlers/main_window_startup.h"
 #include "handlers/task_failure_log.h"
 #include "qt/program_font.h"
+#include "qt/ripple_banner.h"
 #include "qt/qt_shell_opener.h"
 #include "qt/qt_user_dialogs.h"
 #include "qt/statistics_window.h"

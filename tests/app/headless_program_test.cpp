@@ -18,6 +18,7 @@
 #include "support/local_server.h"
 #include "support/temp_folder.h"
 #include "text/text_ops.h"
+#include "window/window_state.h"
 
 namespace floravin {
 namespace {

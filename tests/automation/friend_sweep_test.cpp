@@ -20,6 +20,7 @@
 #include "garden/tracker_rows.h"
 #include "support/game_session.h"
 #include "support/garden_world.h"
+#include "window/window_state.h"
 
 namespace floravin {
 namespace {

@@ -1,4 +1,5 @@
 #include "automation/list_sort.h"
+#include "window/window_state.h"
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 #include "gamedata/player_profile.h"
 #include "support/game_session.h"
 #include "support/gate.h"
+#include "window/window_state.h"
 
 namespace floravin {
 namespace {

@@ -19,6 +19,7 @@
 #include "settings/settings_file.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
+#include "window/window_state.h"
 
 namespace floravin {
 namespace {

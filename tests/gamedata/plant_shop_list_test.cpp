@@ -1,4 +1,5 @@
 #include "gamedata/plant_shop_list.h"
+#include "window/window_state.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "net/cookie_jar.h"
 #include "server/world/player_goods.h"
 #include "support/game_session.h"
+#include "window/window_state.h"
 
 namespace floravin {
 namespace {

@@ -15,6 +15,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "handlers/run_host.h"
+#include "window/window_state.h"
 
 namespace floravin {
 namespace {

@@ -9,6 +9,7 @@
 #include "garden/garden_view.h"
 #include "support/game_session.h"
 #include "support/garden_world.h"
+#include "window/window_state.h"
 
 namespace floravin {
 namespace {

@@ -11,6 +11,7 @@
 #include "net/http_client.h"
 #include "server/world/world.h"
 #include "support/local_server.h"
+#include "window/window_state.h"
 
 namespace floravin {
 namespace {
