@@ -59,6 +59,11 @@ QChart* FigureChart(const std::vector<StatsMinute>& minutes, const QString& name
   auto* time = new QDateTimeAxis;
   time->setTitleText(QStringLiteral("时间"));
   time->setFormat(QStringLiteral("HH:mm"));
+  // The axis spans the whole run, also where no profile was read.
+  if (!minutes.empty()) {
+    firstMinute = std::min(firstMinute.value_or(minutes.front().minute), minutes.front().minute);
+    lastMinute = std::max(lastMinute.value_or(minutes.back().minute), minutes.back().minute);
+  }
   if (firstMinute) {
     const qint64 offsetMinutes =
         QDateTime::fromMSecsSinceEpoch(MinuteMs(*firstMinute)).offsetFromUtc() / 60;
@@ -107,7 +112,9 @@ QChart* PerHourChart(const std::vector<StatsHour>& hours) {
   chart->addAxis(hourAxis, Qt::AlignBottom);
   auto* countAxis = new QValueAxis;
   countAxis->setLabelFormat(QStringLiteral("%d"));
-  countAxis->setRange(0, highest + 1);
+  const ValueScale counts = NiceValueScale(0, static_cast<std::int64_t>(highest));
+  countAxis->setRange(static_cast<qreal>(counts.low), static_cast<qreal>(counts.high));
+  countAxis->setTickCount(static_cast<int>((counts.high - counts.low) / counts.step) + 1);
   countAxis->setTitleText(QStringLiteral("次数"));
   chart->addAxis(countAxis, Qt::AlignLeft);
   series->attachAxis(hourAxis);

@@ -581,9 +581,10 @@ void WindowBinder::RefreshReportList(const std::string& name, QWidget* widget,
     // user has sized keeps the user's width.
     const QFontMetrics metrics = list->fontMetrics();
     const QVariant userSized = list->header()->property(kUserSizedColumns);
-    const QList<QVariant> keep = userSized.isValid() ? userSized.toList() : QList<QVariant>{};
+    const QList<QVariant> userColumns =
+        userSized.isValid() ? userSized.toList() : QList<QVariant>{};
     for (int column = 0; column + 1 < columns && !added.isEmpty(); ++column) {
-      if (keep.contains(column)) continue;
+      if (userColumns.contains(column)) continue;
       const QTreeWidgetItem* widest = added.front();
       int widestLooks = 0;
       for (const QTreeWidgetItem* item : added) {

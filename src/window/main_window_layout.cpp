@@ -28,7 +28,7 @@ constexpr int kRowTop = 15;
 constexpr int kRowHeight = 20;
 constexpr int kComboHeight = 22;
 // Where the busy strip begins in the tab row, right of the six tabs.
-constexpr int kBusyStripLeft = 420;
+constexpr int kBusyStripLeft = 450;
 
 class LayoutBuilder {
  public:
@@ -138,11 +138,11 @@ void AddMainAreas(LayoutBuilder& b) {
 void AddBusyPanel(LayoutBuilder& b) {
   const std::string panel(kBusyPanel);
   b.Add(panel, K::Panel, {}, {kBusyStripLeft, 61, 694 - kBusyStripLeft, 20}).visible = false;
-  b.Label("标签1", panel, {2, 1, 176, 18}, "数据处理中,请您稍等片刻 ^_^ !");
+  b.Label("标签1", panel, {2, 1, 168, 18}, "数据处理中,请您稍等片刻 ^_^ !");
   b.Add(std::string(kCurrentProgress), K::ProgressBar, panel,
-        {180, 2, 694 - kBusyStripLeft - 184, 7});
+        {172, 2, 694 - kBusyStripLeft - 176, 7});
   b.Add(std::string(kOverallProgress), K::ProgressBar, panel,
-        {180, 11, 694 - kBusyStripLeft - 184, 7});
+        {172, 11, 694 - kBusyStripLeft - 176, 7});
 }
 
 void AddBasicPage(LayoutBuilder& b, const std::string& page) {

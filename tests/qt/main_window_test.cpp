@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -576,7 +577,8 @@ TEST_F(MainWindowTest, TheBusyStripCoversNoControlAndLeavesThePagesUsable) {
     Settle();
     EXPECT_EQ(panel->geometry().right(), window->width() - 1);
     const QRect tabRow = tabs->tabBar()->geometry().translated(tabs->pos());
-    EXPECT_FALSE(panel->geometry().intersects(tabRow)) << "the tabs stay clickable";
+    EXPECT_FALSE(panel->geometry().intersects(tabRow))
+        << "the tabs stay clickable; their row ends at " << tabRow.right();
     for (QWidget* control : window->findChildren<QWidget*>()) {
       if (!KindOf(control) || control == panel || control == tabs || panel->isAncestorOf(control) ||
           !control->isVisible() || KindOf(control) == ControlKind::TabPage)
@@ -737,6 +739,9 @@ TEST_F(MainWindowTest, ARightClickOnAFriendOpensTheMenuAndSelectsNothing) {
     const QPoint at = view->visualItemRect(other).center();
     QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at);
     QTest::mouseDClick(view->viewport(), Qt::RightButton, {}, at);
+    // The menu request the platform sends after the press.
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &request);
     Settle();
     QMenu* menu = window->Binder().OpenMenu();
     ASSERT_NE(menu, nullptr) << "the right click opens the menu";

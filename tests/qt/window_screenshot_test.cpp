@@ -89,6 +89,7 @@ void FillSample(WindowState& s, ActivityLog& log) {
     s.AppendRow("仓库_我的仓库", {"2" + std::to_string(i), "粉玫瑰", "20", "120", "30", "600"});
     s.AppendRow("仓库_我的包裹", {"2" + std::to_string(i), "粉玫瑰", "3"});
   }
+  s.SetText("好友_花园主人", "花匠1 (100001) 的花园");
   s.SetIndex("基础_我的农场", 2);
   s.SetText("商店_选择植物", "已选择: 粉玫瑰 买价 120");
   s.AddComboItem("自身_播种设置", {"红玫瑰", 21});
@@ -168,6 +169,16 @@ TEST(WindowScreenshots, BothWindowsShowTheirCaptionsWhole) {
   state.SetVisible("显示_数据获取", true);
   QApplication::processEvents();
   Save(&main, "main-busy");
+  state.SetVisible("显示_数据获取", false);
+
+  // Grown to a large screen's size: every page again, nothing cut.
+  main.resize(1600, 1000);
+  for (int page = 0; page < tabs->count(); ++page) {
+    state.SetIndex("选择夹1", page);
+    QApplication::processEvents();
+    Save(&main, QString("main-grown-%1").arg(page));
+    for (auto& c : CutTexts(&main)) cut.push_back(c);
+  }
 
   WindowState loginState;
   FillInitialState(LoginWindowLayout(), loginState);
