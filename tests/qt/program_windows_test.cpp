@@ -486,6 +486,13 @@ TEST_F(ProgramWindowsTest, TheFriendMenuSkipsAndTakesBackAndDimsInBothTrees) {
   EXPECT_EQ(settings.Find("跳过好友", "4123456789"), std::nullopt);
 }
 
+// The settings file's bytes without the section where the window keeps its size and column
+// widths (written as the window opens), which follows the options.
+std::string OptionsSection(const std::string& file) {
+  const auto layout = file.find("[窗口布局]");
+  return layout == std::string::npos ? file : file.substr(0, layout);
+}
+
 // The options of the settings page in the real window: what the file holds is in the widgets
 // once start-up is over (and putting it there writes nothing), and what the user then clicks,
 // chooses or types is in the file when the program has ended, each key on its own.
@@ -539,7 +546,7 @@ TEST_F(ProgramWindowsTest, StoredOptionsComeBackAndUserChangesAreStored) {
                                                           {"自身_种水设置", "睡莲(水)"},
                                                           {"辅助_自动操作_小时", "0"},
                                                           {"file", stored}}));
-  EXPECT_EQ(testing::ReadFileBytes(settings.Path()),
+  EXPECT_EQ(OptionsSection(testing::ReadFileBytes(settings.Path())),
             "[软件设置]\r\n好友_自动杀虫=1\r\n自身_自动买种=真\r\n时间_个人间隔=15\r\n"
             "辅助_浇水目标=20002\r\n自身_种水设置=1\r\n辅助_自动操作_小时=12\r\n"
             "好友_自动阳光=假\r\n辅助_送花目标=34\r\n");
@@ -574,7 +581,7 @@ TEST_F(ProgramWindowsTest, AStopRequestEndsTheProgramWithTheSettingsWritten) {
   EXPECT_EQ(exitCode, 0);
   EXPECT_TRUE(script.Finished()) << "stuck at stage " << script.Current();
   EXPECT_EQ(TopLevel(MainWindowLayout().name), nullptr);
-  EXPECT_EQ(testing::ReadFileBytes(home_.Path() / "配置信息.Ini"),
+  EXPECT_EQ(OptionsSection(testing::ReadFileBytes(home_.Path() / "配置信息.Ini")),
             "[软件设置]\n自身_自动买种=真\n");
 }
 
