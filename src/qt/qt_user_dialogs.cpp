@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QThread>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <future>
@@ -53,18 +52,15 @@ QString BoxTitle(const std::string& title) {
                        : Q(title);
 }
 
-// A message box wraps a text wider than half the screen (at most 500 pixels) when it is shown,
-// which can leave the last few characters of a one-line notice on a line of their own; a
-// text that fits on one screen-friendly line is put back on one once the box is up.
+// A message box wraps a text wider than half the screen (at most 500 pixels), which can leave
+// the last few characters of a one-line notice on a line of their own; a text that fits on
+// one screen-friendly line keeps the room for it.
 void KeepShortTextOnOneLine(QMessageBox& box) {
   auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
   if (!label || label->text().contains('\n')) return;
   constexpr int kOneLineLimit = 640;
-  if (label->fontMetrics().horizontalAdvance(label->text()) > kOneLineLimit) return;
-  QTimer::singleShot(0, &box, [&box, label] {
-    label->setWordWrap(false);
-    box.adjustSize();
-  });
+  const int width = label->fontMetrics().horizontalAdvance(label->text()) + 4;
+  if (width <= kOneLineLimit) label->setMinimumWidth(width);
 }
 
 }  // namespace

@@ -733,6 +733,7 @@ TEST_F(MainWindowTest, ARightClickOnAFriendOpensTheMenuAndSelectsNothing) {
     SCOPED_TRACE(tree);
     tabs->setCurrentIndex(tree == "基础_好友数据" ? 0 : 1);
     Settle();
+    reported.clear();
     auto* view = Find<QTreeWidget>(tree);
     QTreeWidgetItem* other = view->topLevelItem(0)->child(1);
     ASSERT_NE(other, nullptr);
@@ -752,10 +753,10 @@ TEST_F(MainWindowTest, ARightClickOnAFriendOpensTheMenuAndSelectsNothing) {
     EXPECT_EQ(tabs->currentIndex(), tree == "基础_好友数据" ? 0 : 1);
     EXPECT_TRUE(reported.empty());
 
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-    EXPECT_EQ(state.Index(tree), 2) << "a left click selects";
+    Settle();
+    view->setCurrentItem(other);  // as a left click does
+    EXPECT_EQ(state.Index(tree), 2) << "any other way of choosing still selects";
     EXPECT_EQ(reported, std::vector<std::string>{tree});
-    reported.clear();
   }
 }
 

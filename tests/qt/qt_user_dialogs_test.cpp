@@ -128,7 +128,8 @@ TEST(QtUserDialogs, ANoticeForAHiddenWindowOpensOverTheVisibleOneOnOneLine) {
   bool wraps = true;
   AnswerNextBox([&](QWidget* box) {
     parent = box->parentWidget();
-    if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) wraps = label->wordWrap();
+    if (auto* label = box->findChild<QLabel*>("qt_msgbox_label"))
+      wraps = label->width() < label->fontMetrics().horizontalAdvance(label->text());
     ClickButton(box, "确定");
   });
   dialogs.Message(
