@@ -120,10 +120,6 @@ void WorkCycle::OwnRefreshTick() {
   // Keyed like the button, so a tick and a press never queue the same refresh twice.
   session_.lanes.PostUnique(Lane::Interactive, std::string(kRefreshOwnButton),
                             [this] { RefreshOwnGarden(); });
-  // A lapse met by the start-up left the friend list unloaded.
-  const bool noFriends =
-      session_.records.friends.Read([](const FriendList& list) { return list.groups.empty(); });
-  if (noFriends) FriendListTick();
 }
 
 void WorkCycle::FriendListTick() {

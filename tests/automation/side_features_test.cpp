@@ -176,6 +176,7 @@ TEST_F(SideFeaturesTest, SendRosesMovesTheRosesOrLogsTheRefusal) {
 // An empty target is no failure: the extra sends nothing, and each of the two says so once in
 // a run, however often it is passed over (a box of blanks counts as empty).
 TEST_F(SideFeaturesTest, AnEmptyTargetSendsNothingAndSaysSoOncePerRun) {
+  server::ClearGoods(server_.world(), kPlayer);
   server::SetWarehouseCount(server_.world(), kPlayer, 25, 3);
   for (const char* target : {"", "  "}) {
     window_.SetText("辅助_浇水目标", target);
