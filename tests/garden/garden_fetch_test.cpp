@@ -121,8 +121,9 @@ TEST_F(FetchGardenTest, TheRulesRunOnTheListedGarden) {
                 "摘取自己,第 1 块地的 牵牛花 数量: 20 魅力: +1 经验: +25 总数量: 20",
                 "为自己,第 1 块地松土,增加经验: 1", "为自己,第 2 块地松土,增加经验: 1",
                 "帮好友 花匠 (10001) 第 4 块地, 杀虫子 增加: 2 经验!"}));
-  // The list shows the garden as fetched.
-  EXPECT_EQ(window_.Cell(kOwnGardenList, 0, 9), "可以摘取");
+  // The list shows what the rules' actions made of the plots: harvested and hoed, empty now.
+  EXPECT_EQ(window_.Cell(kOwnGardenList, 0, 9), "尚未种植");
+  EXPECT_EQ(window_.Cell(kOwnGardenList, 1, 9), "尚未种植");
 }
 
 TEST_F(FetchGardenTest, AnAccountNumberAbove2To31StaysWhole) {
