@@ -17,17 +17,14 @@
 namespace floravin {
 namespace {
 
-// Shows the busy panel and disables the tabs for the sweep's life, however it ends.
+// Shows the busy strip for the sweep's life, however it ends. The pages stay usable: what the
+// user does meanwhile runs on the interactive lane beside the sweep.
 class SweepIndicator {
  public:
   explicit SweepIndicator(WindowState& window) : window_(window) {
-    window_.SetEnabled(kMainTabs, false);
     window_.SetVisible(kBusyPanel, true);
   }
-  ~SweepIndicator() {
-    window_.SetVisible(kBusyPanel, false);
-    window_.SetEnabled(kMainTabs, true);
-  }
+  ~SweepIndicator() { window_.SetVisible(kBusyPanel, false); }
   SweepIndicator(const SweepIndicator&) = delete;
   SweepIndicator& operator=(const SweepIndicator&) = delete;
 

@@ -17,6 +17,11 @@ void CountDown(WindowState& window, SharedRecord<std::vector<PlotState>>& record
         continue;
       }
       --*plot.secondsLeft;
+      // Ripe now: the row says so rather than "花蕾 0 秒" until the next fetch.
+      if (*plot.secondsLeft == 0 && plot.stage != PlotStage::kWithered) {
+        plot.stage = PlotStage::kRipe;
+        plot.status = PlotStatus::kRipe;
+      }
       counted = true;
     }
     // The view is written in the same step as its record.

@@ -53,6 +53,11 @@ void CollectGifts(RunContext& session) {
 
 void WaterFriend(RunContext& session) {
   const AccountNumberText target = AccountNumberIn(session.window, kWaterTargetEdit);
+  if (TrimBlanks(target.text).empty()) {
+    // Nobody to water is no failure: the run is told once.
+    session.log.LogActivityOnce(kWaterFriendBox, "自动浇水: 未填写目标号码, 本次运行不浇水");
+    return;
+  }
   if (!target.number) {
     session.log.LogActivity("自动为 " + target.text + " 浇水失败: 浇水目标不是有效的QQ号码!");
     return;

@@ -30,9 +30,10 @@ void DigTreasure(RunContext& session);
 void CollectGifts(RunContext& session);
 
 // Waters the garden of the account in 辅助_浇水目标; a success logs
-// "自动为 " + target + " 浇水成功!", a refusal nothing. A box that does not hold an account
-// number (base/checked_numbers.h) sends nothing and logs
-// "自动为 " + target + " 浇水失败: 浇水目标不是有效的QQ号码!".
+// "自动为 " + target + " 浇水成功!", a refusal nothing. An empty box (or blanks only) sends
+// nothing and writes "自动浇水: 未填写目标号码, 本次运行不浇水" the first time of a run, nothing
+// later. A box that holds something other than an account number (base/checked_numbers.h)
+// sends nothing and logs "自动为 " + target + " 浇水失败: 浇水目标不是有效的QQ号码!".
 void WaterFriend(RunContext& session);
 
 }  // namespace floravin

@@ -15,19 +15,22 @@ namespace {
 // Undoes RefreshOwnGarden's first step however the steps between end.
 class BusyWindow {
  public:
-  explicit BusyWindow(WindowState& window) : window_(window) {
-    window_.SetVisible(kBusyPanel, true);
+  // A sweep under way keeps its busy strip: the refresh neither shows nor hides it then.
+  explicit BusyWindow(WindowState& window)
+      : window_(window), alreadyBusy_(window.Visible(kBusyPanel)) {
+    if (!alreadyBusy_) window_.SetVisible(kBusyPanel, true);
     window_.SetEnabled(WindowState::kWindow, false);
   }
   ~BusyWindow() {
     window_.SetEnabled(WindowState::kWindow, true);
-    window_.SetVisible(kBusyPanel, false);
+    if (!alreadyBusy_) window_.SetVisible(kBusyPanel, false);
   }
   BusyWindow(const BusyWindow&) = delete;
   BusyWindow& operator=(const BusyWindow&) = delete;
 
  private:
   WindowState& window_;
+  const bool alreadyBusy_;
 };
 
 // Counts a friend sweep as running however it ends, so a stop waits for it (stopping).
@@ -161,6 +164,10 @@ void WorkCycle::ResumeAfterSignIn() {
   // The profile (and the own garden) as the new login sees them.
   session_.lanes.PostUnique(Lane::Interactive, std::string(kRefreshOwnButton),
                             [this] { RefreshOwnGarden(); });
+  // A lapse met by the start-up left the friend list unloaded.
+  const bool noFriends =
+      session_.records.friends.Read([](const FriendList& list) { return list.groups.empty(); });
+  if (noFriends) FriendListTick();
   const bool missed = sweepMissed_.exchange(false);
   if (!Working(session_)) return;
   for (std::string_view timer : {kFriendSweepTimer, kOwnRefreshTimer, kFriendListTimer}) {

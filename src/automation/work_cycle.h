@@ -117,9 +117,10 @@ class WorkCycle {
   void TrackerTick();
 
   // After a new login that followed a lapse: the own garden and the profile are refreshed
-  // (on the interactive lane); while working, the three work timers are re-armed from now with
-  // the intervals they had, and a sweep that the lapse cut short, or that fell due during it,
-  // is posted at once. Call it once the session's LoginLapse is cleared.
+  // (on the interactive lane), and the friend list is loaded when none is known (a lapse
+  // met during the start-up left it unloaded); while working, the three work timers are re-armed
+  // from now with the intervals they had, and a sweep that the lapse cut short, or that fell due
+  // during it, is posted at once. Call it once the session's LoginLapse is cleared.
   void ResumeAfterSignIn();
 
  private:

@@ -4,6 +4,7 @@
 
 #include "base/checked_numbers.h"
 #include "gamedata/plant_catalogue.h"
+#include "gamedata/player_profile.h"
 #include "log/activity_log.h"
 #include "net/game_call.h"
 #include "text/text_ops.h"
@@ -25,6 +26,7 @@ bool SellGoods(RunContext& session, std::string_view plantNumber, std::string_vi
 
   if (answer.Succeeded()) {
     session.Count(RunEvent::kSale, *units, TextToInt(answer.Field("rosemoneyadd")));
+    ChangeProfileFigures(session, {TextToInt(answer.Field("rosemoneyadd")), 0, 0, std::nullopt});
     line += " " + unitsText + " 件,获得 " + answer.Field("rosemoneyadd") + " 金币";
     session.log.LogActivity(line);
     return true;

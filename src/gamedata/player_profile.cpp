@@ -101,4 +101,11 @@ void LoadProfile(RunContext& session) {
   ShowCropStrategy(window, session.records);
 }
 
+void ChangeProfileFigures(RunContext& session, const FigureChange& change) {
+  WindowState& window = session.window;
+  session.records.profile.Change(
+      [&change](PlayerProfile& profile) { ApplyFigureChange(profile, change); },
+      [&window](const PlayerProfile& profile) { ShowProfile(window, profile); });
+}
+
 }  // namespace floravin

@@ -4,8 +4,9 @@
 #include <string_view>
 
 #include "base/run_context.h"
-#include "window/window_state.h"
+#include "gamedata/profile_records.h"
 #include "gamedata/profile_view.h"
+#include "window/window_state.h"
 
 // The signed-in player's profile: number, nickname, gold, experience and charm with their
 // levels, next-level figures and percentages, the warehouse of harvested goods and the seed
@@ -25,6 +26,11 @@ inline constexpr int kLoginLapsedExitCode = 1;
 // the answer, tells the user, removes the tray icon and ends the program.
 // Blocks on the network: run it on a worker thread.
 void LoadProfile(RunContext& session);
+
+// What an answer said of the figures (gamedata/profile_records.h) goes into the profile
+// record and its labels at once: gold, experience, charm, levels, next-level figures and
+// percentages. Nothing is requested.
+void ChangeProfileFigures(RunContext& session, const FigureChange& change);
 
 // True for the plants 21 to 36 (the free rose and the fifteen roses).
 bool IsBasicRose(std::int64_t plantNumber);

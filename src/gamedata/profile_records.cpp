@@ -1,5 +1,7 @@
 #include "gamedata/profile_records.h"
 
+#include <algorithm>
+
 #include <limits>
 #include <optional>
 #include <string>
@@ -119,6 +121,25 @@ void MergeProfile(PlayerProfile& known, const PlayerProfile& answered) {
   WorkOutLevel(known.experience.value_or(0), ExperienceThresholds(), known.nextExperience,
                known.experiencePercent);
   WorkOutLevel(known.charm.value_or(0), CharmThresholds(), known.nextCharm, known.charmPercent);
+}
+
+void ApplyFigureChange(PlayerProfile& known, const FigureChange& change) {
+  if (known.gold) known.gold = change.goldNow ? *change.goldNow : *known.gold + change.gold;
+  if (known.experience && change.experience != 0) {
+    known.experience = *known.experience + change.experience;
+    known.experienceLevel = std::max(known.experienceLevel.value_or(0),
+                                     LevelForPoints(*known.experience, ExperienceThresholds()));
+  }
+  if (known.charm && change.charm != 0) {
+    known.charm = *known.charm + change.charm;
+    known.charmLevel =
+        std::max(known.charmLevel.value_or(0), LevelForPoints(*known.charm, CharmThresholds()));
+  }
+  if (known.experience)
+    WorkOutLevel(*known.experience, ExperienceThresholds(), known.nextExperience,
+                 known.experiencePercent);
+  if (known.charm)
+    WorkOutLevel(*known.charm, CharmThresholds(), known.nextCharm, known.charmPercent);
 }
 
 }  // namespace floravin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "base/game_records.h"
@@ -36,5 +37,19 @@ PackageSeeds MakePackageSeeds(std::int64_t seedId, std::int64_t count);
 // known one, an absent one keeps it), then works out the next-level figures (kept when the
 // points are past the last one) and both percentages from the result.
 void MergeProfile(PlayerProfile& known, const PlayerProfile& answered);
+
+// What a game answer other than the profile's says of the figures: gold, experience and charm
+// gained (negative: spent), or the gold now held when the answer says so.
+struct FigureChange {
+  std::int64_t gold = 0;
+  std::int64_t experience = 0;
+  std::int64_t charm = 0;
+  std::optional<std::int64_t> goldNow;  // replaces the known gold (then gold is not added)
+};
+
+// Applies the change to the known figures; a figure not known yet stays unknown (the next
+// profile load brings it). The levels rise to what the new points reach (never fall: the
+// game's own level stands), and the next-level figures and percentages follow.
+void ApplyFigureChange(PlayerProfile& known, const FigureChange& change);
 
 }  // namespace floravin

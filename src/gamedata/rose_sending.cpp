@@ -5,6 +5,7 @@
 #include "gamedata/plant_catalogue.h"
 #include "log/activity_log.h"
 #include "net/game_call.h"
+#include "text/text_ops.h"
 
 namespace floravin {
 
@@ -15,6 +16,11 @@ void SendRoses(RunContext& session, std::string_view plantNumber, std::string_vi
 
 void SendRoses(RunContext& session, std::string_view plantNumber, std::string_view count,
                const AccountNumberText& target) {
+  if (TrimBlanks(target.text).empty()) {
+    // Nobody to send to is no failure: the run is told once.
+    session.log.LogActivityOnce(kSendRosesBox, "自动送花: 未填写目标号码, 本次运行不送花");
+    return;
+  }
   if (!target.number) {
     // The line of a refused sending, without asking the server.
     std::string line = "赠送玫瑰给 ";

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "gamedata/player_profile.h"
 #include "garden/status_counters.h"
 #include "log/activity_log.h"
 #include "net/game_call.h"
@@ -40,6 +41,7 @@ void CarePlot(RunContext& session, const GardenOwner& owner, std::int64_t plotNo
   }
   const std::string experience = answer.Field("addexperice");
   AddToCounter(session, RunCounter::kExperience, TextToInt(experience));
+  ChangeProfileFigures(session, {0, TextToInt(experience), 0, std::nullopt});
   session.Count(RunEvent::kCare, 1, 0);
   session.log.LogActivity("帮好友 " + whose + " 增加: " + experience + " 经验!");
 }

@@ -34,6 +34,12 @@ void NoteGrowingPlots(RunContext& session, const GardenOwner& owner,
   }
 }
 
+// The friend page says whose garden it shows (or is about to show).
+void NameFriendGarden(WindowState& window, const GardenOwner& owner) {
+  if (!owner.own)
+    window.SetText(kFriendGardenOwnerLabel, FriendGardenCaption(owner.name, owner.number));
+}
+
 // Asks the game for owner's garden.
 GameAnswer AskForGarden(RunContext& session, const GardenOwner& owner) {
   return owner.own ? GameCall(session, "rosary0908_get_plant_info_self", "")
@@ -84,11 +90,13 @@ GameAnswer RequestGarden(RunContext& session, const GardenOwner& owner) {
 
 bool FetchGarden(RunContext& session, const GardenOwner& owner, bool trackRipening) {
   session.window.SetProgressValue(kCurrentProgress, 0);
+  NameFriendGarden(session.window, owner);
   return ListGardenAnswer(session, owner, RequestGarden(session, owner), trackRipening);
 }
 
 bool ListGardenAnswer(RunContext& session, const GardenOwner& owner, const GameAnswer& answer,
                       bool trackRipening) {
+  NameFriendGarden(session.window, owner);
   const std::optional<std::vector<PlotState>> plots = ReadPlots(answer);
   if (!plots) {
     ListGarden(session, owner, {});

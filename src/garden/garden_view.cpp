@@ -1,6 +1,14 @@
 #include "garden/garden_view.h"
 
+#include "gamedata/plant_catalogue.h"
+#include "text/text_ops.h"
+
 namespace floravin {
+
+std::string FriendGardenCaption(std::string_view name, std::int64_t number) {
+  return std::string(name) + " (" + std::to_string(number) + ") 的花园";
+}
+
 namespace {
 
 std::string YesNo(bool yes) { return yes ? "是" : "否"; }
@@ -82,6 +90,67 @@ void ShowTracker(WindowState& window, const std::vector<TrackerRow>& rows) {
   table.reserve(rows.size());
   for (const TrackerRow& row : rows) table.push_back(TrackerTableRow(row));
   window.SetRows(kTrackerList, std::move(table), true);
+}
+
+namespace {
+
+// Changes plot plotNo of the own garden record and redraws the list in the same step.
+template <typename Fn>
+void ChangeOwnPlot(RunContext& session, std::int64_t plotNo, Fn&& change) {
+  WindowState& window = session.window;
+  session.records.ownGarden.Change([&](std::vector<PlotState>& plots) {
+    for (PlotState& plot : plots) {
+      if (plot.plotNo != plotNo) continue;
+      change(plot);
+      ShowGarden(window, kOwnGardenList, plots, true);
+      return;
+    }
+  });
+}
+
+// A plot with nothing on it: no pests, shade, weeds, crop or time.
+void Clear(PlotState& plot) {
+  plot.pests = plot.shade = plot.weeds = false;
+  plot.crop.reset();
+  plot.stolen.reset();
+  plot.left.reset();
+  plot.secondsLeft.reset();
+  plot.ripeAt.reset();
+  plot.sownAt.clear();
+  plot.stageCode.clear();
+}
+
+}  // namespace
+
+void ShowOwnPlotHarvested(RunContext& session, std::int64_t plotNo) {
+  ChangeOwnPlot(session, plotNo, [](PlotState& plot) {
+    Clear(plot);
+    plot.stage = PlotStage::kWithered;
+    plot.status = PlotStatus::kGrowing;
+    plot.secondsLeft = 0;
+  });
+}
+
+void ShowOwnPlotHoed(RunContext& session, std::int64_t plotNo) {
+  ChangeOwnPlot(session, plotNo, [](PlotState& plot) {
+    Clear(plot);
+    plot.plantType = 51;
+    plot.plantName = PlantName("51");
+    plot.stage = plot.water ? PlotStage::kEmptyWater : PlotStage::kEmptyLand;
+    plot.status = PlotStatus::kNotSown;
+  });
+}
+
+void ShowOwnPlotSown(RunContext& session, std::int64_t plotNo, std::int64_t plant) {
+  ChangeOwnPlot(session, plotNo, [plant](PlotState& plot) {
+    Clear(plot);
+    const std::string id = std::to_string(plant);
+    plot.plantType = plant;
+    plot.plantName = PlantName(id);
+    plot.stage = PlotStage::kSeed;
+    plot.status = PlotStatus::kGrowing;
+    plot.secondsLeft = TextToInt(PlantRipenMinutes(id)) * 60;
+  });
 }
 
 }  // namespace floravin

@@ -4,6 +4,8 @@
 
 #include "gamedata/goods_sale.h"
 #include "gamedata/plant_catalogue.h"
+#include "gamedata/player_profile.h"
+#include "garden/garden_view.h"
 #include "garden/status_counters.h"
 #include "log/activity_log.h"
 #include "net/game_call.h"
@@ -54,10 +56,12 @@ void Harvest(RunContext& session, std::int64_t plotNo, PlotKind kind, const Game
   AddToCounter(session, RunCounter::kIncome, value);
   AddToCounter(session, RunCounter::kExperience, TextToInt(experience));
   AddToCounter(session, RunCounter::kCharm, TextToInt(charm));
+  ChangeProfileFigures(session, {0, TextToInt(experience), TextToInt(charm), std::nullopt});
   session.Count(RunEvent::kHarvest, TextToInt(count), value);
   session.log.LogActivity("摘取自己,第 " + std::to_string(plotNo) + " 块地的 " +
                           PlantName(plant) + " 数量: " + count + " 魅力: +" + charm +
                           " 经验: +" + experience + " 总数量: " + total);
+  ShowOwnPlotHarvested(session, plotNo);
   SellCrop(session, plant, count);
   HoePlot(session, plotNo, kind);
 }

@@ -5,6 +5,8 @@
 #include "gamedata/crop_strategy_view.h"
 #include "gamedata/plant_catalogue.h"
 #include "gamedata/plant_shop_list.h"
+#include "gamedata/player_profile.h"
+#include "garden/garden_view.h"
 #include "garden/seed_purchase.h"
 #include "garden/status_counters.h"
 #include "log/activity_log.h"
@@ -58,7 +60,9 @@ void HoePlot(RunContext& session, std::int64_t plotNo, PlotKind kind) {
   }
   const std::string experience = answer.Field("expericeadd");
   AddToCounter(session, RunCounter::kExperience, TextToInt(experience));
+  ChangeProfileFigures(session, {0, TextToInt(experience), 0, std::nullopt});
   session.log.LogActivity(OwnPlot(plotNo) + " 块地松土,增加经验: " + experience);
+  ShowOwnPlotHoed(session, plotNo);
   if (session.window.Checked(kAutoSowBox)) {
     SowPlot(session, plotNo, PlantToSow(session, kind), false, kind);
   }
@@ -79,7 +83,9 @@ void SowPlot(RunContext& session, std::int64_t plotNo, std::int64_t plant, bool 
   if (answer.Succeeded()) {
     const std::string experience = answer.Field("addexperice");
     AddToCounter(session, RunCounter::kExperience, TextToInt(experience));
+    ChangeProfileFigures(session, {0, TextToInt(experience), 0, std::nullopt});
     session.log.LogActivity(line + "增加经验: " + experience);
+    ShowOwnPlotSown(session, plotNo, plant);
     return;
   }
   if (session.window.Checked(kAutoBuySeedBox) && !isRetry && Contains(answer.Text(), "足") &&

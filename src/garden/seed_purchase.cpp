@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/checked_numbers.h"
+#include "gamedata/player_profile.h"
 #include "log/activity_log.h"
 #include "net/game_call.h"
 #include "text/text_ops.h"
@@ -29,6 +30,11 @@ bool BuySeed(RunContext& session, std::string_view seedId, std::string_view coun
     line += " 消耗金币: " + answer.Field("rosemoneyuse") +
             " 剩余金币: " + answer.Field("rosemoneyleft");
     session.log.LogActivity(line);
+    // The answer says what is left; without that, what was spent comes off.
+    FigureChange change{-TextToInt(answer.Field("rosemoneyuse")), 0, 0, std::nullopt};
+    if (const std::string left = answer.Field("rosemoneyleft"); !left.empty())
+      change.goldNow = TextToInt(left);
+    ChangeProfileFigures(session, change);
     return true;
   }
   if (Contains(answer.Text(), "种子需要达到等级")) {

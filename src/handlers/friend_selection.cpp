@@ -21,12 +21,14 @@ void OpenSelectedFriend(RunContext& session, std::string_view tree) {
   const GardenOwner owner = GardenOwnerOf(session, chosen->number, FriendDisplayName(*chosen));
   if (owner.own) return;
 
-  window.SetVisible(kBusyPanel, true);
+  // A sweep under way keeps its busy strip: this fetch neither shows nor hides it then.
+  const bool alreadyBusy = window.Visible(kBusyPanel);
+  if (!alreadyBusy) window.SetVisible(kBusyPanel, true);
   window.SetEnabled(WindowState::kWindow, false);
   FetchGarden(session, owner);
   if (tree == kBasicFriendTree) window.SetIndex(kMainTabs, kFriendPage);
   window.SetEnabled(WindowState::kWindow, true);
-  window.SetVisible(kBusyPanel, false);
+  if (!alreadyBusy) window.SetVisible(kBusyPanel, false);
 }
 
 void RegisterFriendSelectionHandlers(InputRouter& router) {

@@ -9,15 +9,16 @@ std::string TrayTooltip() {
   return std::string(product::kName) + "\r\n" + std::string(product::kCredit);
 }
 
-std::string ClearLogNotice() {
+std::string ClearLogNotice(std::string_view feedbackAddress) {
+  if (feedbackAddress.empty()) return "提示: 日志清理完毕\r\n";
   return "提示: 日志清理完毕,如果软件出现任何问题,请您登陆以下地址反馈: \r\n" +
-         std::string(product::kFeedbackAddress) + "\r\n";
+         std::string(feedbackAddress) + "\r\n";
 }
 
 void ClearLog(WindowState& state, ActivityLog& log) {
   state.SetVisible(kBusyPanel, true);
   state.SetEnabled(WindowState::kWindow, false);
-  log.Replace(ClearLogNotice());
+  log.Replace(ClearLogNotice(product::FeedbackAddress()));
   state.SetEnabled(WindowState::kWindow, true);
   state.SetVisible(kBusyPanel, false);
 }
@@ -44,11 +45,9 @@ TrayAction TrayClickAction(TrayClick click) {
   return TrayAction::None;
 }
 
-bool ConfirmExit(UserDialogs& dialogs, ShellOpener& shell, const ExitSteps& steps) {
+bool ConfirmExit(UserDialogs& dialogs, const ExitSteps& steps) {
   if (!dialogs.AskYesNo("提示: 您确定要退出本软件吗? &_& ", "退出提示")) return false;
   if (steps.removeTrayIcon) steps.removeTrayIcon();
-  // A desktop without a browser cannot show the page; the program ends all the same.
-  shell.OpenWithShell(std::string(product::kFeedbackAddress));
   if (steps.endProgram) steps.endProgram();
   return true;
 }

@@ -2,8 +2,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
-#include "base/shell_opener.h"
 #include "base/user_dialogs.h"
 #include "log/activity_log.h"
 #include "window/window_state.h"
@@ -15,11 +15,12 @@ namespace floravin {
 // The tray icon's tooltip: the product name and the maker's credit on two lines.
 std::string TrayTooltip();
 
-// The text the log holds after clearing: a notice with the feedback address, no timestamp.
-std::string ClearLogNotice();
+// The text the log holds after clearing, without a timestamp: a notice that names the
+// feedback address when there is one.
+std::string ClearLogNotice(std::string_view feedbackAddress);
 
 // Clears the log behind the busy panel: panel shown and window disabled, the log replaced by
-// ClearLogNotice(), window enabled and panel hidden again.
+// ClearLogNotice(product::FeedbackAddress()), window enabled and panel hidden again.
 void ClearLog(WindowState& state, ActivityLog& log);
 
 enum class HideMode {
@@ -43,8 +44,8 @@ struct ExitSteps {
   std::function<void()> endProgram;
 };
 
-// Asks whether to quit. Yes: removes the tray icon, opens the feedback page once and ends
-// the program, then returns true. No: does nothing and returns false (the close is refused).
-bool ConfirmExit(UserDialogs& dialogs, ShellOpener& shell, const ExitSteps& steps);
+// Asks whether to quit. Yes: removes the tray icon and ends the program (nothing is opened),
+// then returns true. No: does nothing and returns false (the close is refused).
+bool ConfirmExit(UserDialogs& dialogs, const ExitSteps& steps);
 
 }  // namespace floravin

@@ -39,9 +39,9 @@ std::string AvatarAddress(const ServiceAddresses& addresses, std::string_view nu
   return url;
 }
 
-std::string StartupFeedbackMessage() {
-  return "如果软件出现任何问题,请您登陆以下地址反馈: \r\n" +
-         std::string(product::kFeedbackAddress);
+std::string StartupFeedbackMessage(std::string_view feedbackAddress) {
+  if (feedbackAddress.empty()) return {};
+  return "如果软件出现任何问题,请您登陆以下地址反馈: \r\n" + std::string(feedbackAddress);
 }
 
 void MainWindowCreated(RunContext& session, const MainWindowFrontEnd& frontEnd,
@@ -88,6 +88,14 @@ void MainWindowStartup(RunContext& session, const StartupSteps& steps,
   log.LogActivity("正在初始化: 仓库信息");
   Step(session, steps.loadProfile);
   if (ending()) return;
+  if (session.LoginLapsed()) {
+    // Nothing more goes out on the lapsed login; the handling of the lapse takes over (a new
+    // login loads the garden, the profile and, when none is known yet, the friend list). The
+    // window is usable meanwhile.
+    window.SetEnabled(WindowState::kWindow, true);
+    window.SetVisible(kBusyPanel, false);
+    return;
+  }
   // Whatever comes back is the picture; a failed request leaves the box empty.
   window.SetPicture(kAvatarPicture,
                     HttpRequest(AvatarAddress(session.addresses, OwnNumberText(session))));
@@ -102,7 +110,8 @@ void MainWindowStartup(RunContext& session, const StartupSteps& steps,
   Step(session, steps.loadFriendList);
   if (ending()) return;
 
-  log.LogActivity(StartupFeedbackMessage());
+  const std::string feedback = StartupFeedbackMessage(product::FeedbackAddress());
+  if (!feedback.empty()) log.LogActivity(feedback);
 
   startTick = session.clock.TickMs();
   window.SetText(kStartTimeLabel, LogTimestamp(session.clock));

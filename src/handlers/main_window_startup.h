@@ -42,8 +42,9 @@ struct MainWindowFrontEnd {
 // it but letters and digits percent-encoded, so a strange label cannot change the request).
 std::string AvatarAddress(const ServiceAddresses& addresses, std::string_view number);
 
-// The two-line entry that closes the sequence: where to report problems.
-std::string StartupFeedbackMessage();
+// The two-line entry that closes the sequence: where to report problems; empty (no entry)
+// when no address is given.
+std::string StartupFeedbackMessage(std::string_view feedbackAddress);
 
 // The main window's creation: shows the window, starts MainWindowStartup on the interactive
 // lane (finished, when given, runs on that task at its end), puts up the tray icon
@@ -55,9 +56,11 @@ void MainWindowCreated(RunContext& session, const MainWindowFrontEnd& frontEnd,
 
 // The sequence itself, on the calling thread: busy panel shown and window disabled; plant
 // catalogue (progress 1); shop list; stored options and skipped friends (2); profile and the
-// avatar of the own number (3); own garden (4); friend list; the feedback entry; startTick
+// avatar of the own number (3); own garden (4); friend list; the feedback entry (when the build
+// names an address); startTick
 // and 显示_启动时间; window enabled and busy panel hidden. Steps do not depend on each other's
-// results; only the end of the program stops it early.
+// results; the end of the program stops it early, and so does a login found lapsed by the
+// profile (nothing more is sent; the window is enabled and the busy panel hidden).
 void MainWindowStartup(RunContext& session, const StartupSteps& steps,
                        std::atomic<std::int64_t>& startTick);
 

@@ -24,6 +24,15 @@ void ActivityLog::LogActivity(std::string_view message) {
   Publish(lock, Change{Change::Kind::Appended, std::move(line), {}});
 }
 
+bool ActivityLog::LogActivityOnce(std::string_view key, std::string_view message) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!onceKeys_.emplace(key).second) return false;
+  }
+  LogActivity(message);
+  return true;
+}
+
 void ActivityLog::Replace(std::string text) {
   std::unique_lock lock(mutex_);
   entries_.clear();

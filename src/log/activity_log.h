@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,9 @@ class ActivityLog {
   // Appends the entry "[" + timestamp + "]-" + message + "\r\n"; beyond kKeptLogEntries the
   // oldest entry goes.
   void LogActivity(std::string_view message);
+  // Appends the entry as LogActivity does, the first time key is given to this log (one log
+  // is one run), and nothing later; true when it appended.
+  bool LogActivityOnce(std::string_view key, std::string_view message);
   // Replaces the whole content with one entry (the clear-log notice); empty text clears.
   void Replace(std::string text);
   // The kept entries, oldest first, as one text.
@@ -83,6 +87,7 @@ class ActivityLog {
   const Clock& clock_;
   mutable std::mutex mutex_;
   std::deque<std::string> entries_;
+  std::set<std::string, std::less<>> onceKeys_;
   std::map<int, std::shared_ptr<Subscriber>> subscribers_;
   int nextId_ = 1;
   std::uint64_t lastChange_ = 0;

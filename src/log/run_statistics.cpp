@@ -87,6 +87,10 @@ std::string TotalsText(const StatsTotals& t) {
           " 件, 得 " + std::to_string(t.saleGold) + " 金币\n";
   text += "  照料: " + std::to_string(t.care) + " 次\n";
   text += "  金币: " + Change(t.firstGold, t.lastGold) + "\n";
+  // What the work gained, whether or not it is gold yet (stolen goods wait in the warehouse).
+  text += "  收入: 收获 " + std::to_string(t.harvestGold) + " + 偷取 " +
+          std::to_string(t.stealGold) + " + 出售 " + std::to_string(t.saleGold) + " = " +
+          std::to_string(t.harvestGold + t.stealGold + t.saleGold) + " 金币\n";
   text += "  经验: " + Change(t.firstExperience, t.lastExperience) + "\n";
   text += "  魅力: " + Change(t.firstCharm, t.lastCharm) + "\n";
   return text;

@@ -64,7 +64,8 @@ struct StatsTotals {
 // The minutes (in time order) added up per hour, one entry per hour that has minutes.
 std::vector<StatsHour> PerHour(const std::vector<StatsMinute>& minutes);
 StatsTotals Totals(const std::vector<StatsMinute>& minutes);
-// The totals as lines of text: time span, harvests, steals, sales, care, and gold, experience
+// The totals as lines of text: time span, harvests, steals, sales, care, gold from the first to
+// the last reading, the income (harvest value + steal value + gold from sales), and experience
 // and charm from the first to the last reading.
 std::string TotalsText(const StatsTotals& totals);
 // What --stats prints: the totals of the last run, its hours, and the totals of all runs.

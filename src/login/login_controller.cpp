@@ -173,7 +173,7 @@ LoginResult LoginController::Request(const std::string& number, const std::strin
   const LoginRequestContext context{window_, dialogs_, addresses_.login,
                                     [this] { FetchVerifyPicture(); }};
   // Only for a login that will be sent.
-  if (hooks_.beforeLogin && !code.empty() && CheckedAccountNumber(number)) {
+  if (hooks_.beforeLogin && !code.empty() && !password.empty() && CheckedAccountNumber(number)) {
     hooks_.beforeLogin(number, password);
   }
   return LoginRequest(context, number, password, code);

@@ -98,6 +98,12 @@ LoginResult LoginRequest(const LoginRequestContext& context, std::string_view nu
     context.window.SetChecked(WindowState::kAlwaysOnTop, true);
     return LoginResult::kNotSent;
   }
+  if (password.empty()) {
+    // As with the number, the code shown stays good for the next try.
+    context.dialogs.Message(std::string(kMissingPasswordNotice), std::string(kMissingCodeTitle));
+    context.window.SetChecked(WindowState::kAlwaysOnTop, true);
+    return LoginResult::kNotSent;
+  }
 
   const std::string body =
       LoginFormBody(std::to_string(*account), PasswordDigest(password, verifyCode), verifyCode);

@@ -47,6 +47,8 @@ bool NeedsNewPicture(LoginVerdict verdict);
 
 inline constexpr std::string_view kMissingCodeNotice = "提示: 请您填写验证码!";
 inline constexpr std::string_view kMissingCodeTitle = "提示";
+// Shown (with kMissingCodeTitle) for an empty password box; nothing is sent.
+inline constexpr std::string_view kMissingPasswordNotice = "请输入QQ密码";
 // Title of the odd-answer report (the whole answer offered for a fault report).
 inline constexpr std::string_view kOddAnswerReportTitle = "登陆服务器的回答";
 

@@ -6,12 +6,36 @@
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QVariant>
+#include <algorithm>
 
 namespace floravin {
 
 namespace {
 
 constexpr char kPlacedGeometry[] = "floravinPlacedGeometry";
+constexpr char kLaidOutGeometry[] = "floravinLaidOutGeometry";
+constexpr char kStretchShares[] = "floravinStretch";
+constexpr char kLaidOutSize[] = "floravinLaidOutSize";
+
+// Places the followed container's children anew on each resize.
+class ResizeFollower final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      auto* container = static_cast<QWidget*>(watched);
+      const QSize growth = Growth(container);
+      for (QObject* object : container->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child && child->property(kStretchShares).isValid() && !child->isWindow())
+          child->setGeometry(StretchedGeometry(child, growth));
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
 
 class CompactTabBar : public QTabBar {
  public:
@@ -26,6 +50,40 @@ class CompactTabBar : public QTabBar {
 };
 
 }  // namespace
+
+void SetStretch(QWidget* widget, const QRect& laidOut, const StretchShares& shares) {
+  widget->setProperty(kLaidOutGeometry, laidOut);
+  widget->setProperty(kStretchShares,
+                      QVariantList{shares.left, shares.top, shares.right, shares.bottom});
+}
+
+QRect StretchedGeometry(const QWidget* widget, const QSize& growth) {
+  const QVariant shares = widget->property(kStretchShares);
+  const QVariant laidOut = widget->property(kLaidOutGeometry);
+  if (!shares.isValid() || !laidOut.isValid()) return widget->geometry();
+  const QVariantList s = shares.toList();
+  const QRect r = laidOut.toRect();
+  const auto moved = [](int at, double share, int by) {
+    return at + static_cast<int>(share * by + (share * by >= 0 ? 0.5 : -0.5));
+  };
+  const int left = moved(r.left(), s[0].toDouble(), growth.width());
+  const int top = moved(r.top(), s[1].toDouble(), growth.height());
+  const int right = moved(r.left() + r.width(), s[2].toDouble(), growth.width());
+  const int bottom = moved(r.top() + r.height(), s[3].toDouble(), growth.height());
+  return QRect(left, top, std::max(right - left, 0), std::max(bottom - top, 0));
+}
+
+void FollowResizes(QWidget* container, const QSize& laidOut) {
+  container->setProperty(kLaidOutSize, laidOut);
+  container->installEventFilter(new ResizeFollower(container));
+}
+
+QSize Growth(const QWidget* container) {
+  const QVariant laidOut = container->property(kLaidOutSize);
+  if (!laidOut.isValid()) return {};
+  const QSize grown = container->size() - laidOut.toSize();
+  return QSize(std::max(grown.width(), 0), std::max(grown.height(), 0));
+}
 
 PictureBox::PictureBox(QWidget* parent) : QLabel(parent) {
   setMouseTracking(true);
@@ -119,7 +177,11 @@ void TabControl::Reposition(QWidget* page) {
     auto* child = qobject_cast<QWidget*>(object);
     if (!child) continue;
     const QVariant placed = child->property(kPlacedGeometry);
-    if (placed.isValid()) child->setGeometry(placed.toRect().translated(-origin));
+    if (!placed.isValid()) continue;
+    const QRect rect = child->property(kStretchShares).isValid()
+                           ? StretchedGeometry(child, Growth(this))
+                           : placed.toRect();
+    child->setGeometry(rect.translated(-origin));
   }
 }
 

@@ -49,8 +49,27 @@ class UpDownBox : public QSpinBox {
   void SetTypingAllowed(bool allowed);
 };
 
+// How a control follows its container as that grows past its laid-out size (the fractions of
+// window/control_layout.h's Stretch: left, top, right, bottom).
+struct StretchShares {
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+// Gives widget its laid-out rectangle in its container and its shares of the container's
+// growth. A widget given none keeps its rectangle.
+void SetStretch(QWidget* widget, const QRect& laidOut, const StretchShares& shares);
+// The rectangle widget takes when its container is growth larger than laid out (its own
+// geometry when SetStretch was not called).
+QRect StretchedGeometry(const QWidget* widget, const QSize& growth);
+// Remembers container's laid-out size and, whenever it is resized, places its direct children
+// that have a stretch by StretchedGeometry.
+void FollowResizes(QWidget* container, const QSize& laidOut);
+// How much larger than laid out a container followed by FollowResizes is (nothing when it is
+// not followed or smaller).
+QSize Growth(const QWidget* container);
+
 // A tab control whose pages place their controls in the tab control's own coordinates (the
-// row of tabs included), as the window layout gives them. The tab row is 20 pixels high.
+// row of tabs included), as the window layout gives them, following their stretch as the
+// tab control grows. The tab row is 20 pixels high.
 class TabControl : public QTabWidget {
   Q_OBJECT
  public:

@@ -2,23 +2,25 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QHeaderView>
-#include <QTreeWidget>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTimer>
+#include <QTreeWidget>
 
-#include "qt/activity_log_view.h"
-#include "qt/ripple_banner.h"
-#include "qt/statistics_window.h"
 #include "gamedata/crop_strategy_view.h"
 #include "gamedata/friend_list_view.h"
 #include "graphics/banner_ripple.h"
 #include "handlers/friend_skipping.h"
 #include "handlers/main_window_actions.h"
+#include "qt/activity_log_view.h"
+#include "qt/ripple_banner.h"
+#include "qt/statistics_window.h"
+#include "settings/window_layout_settings.h"
 #include "window/main_window_layout.h"
 
 namespace floravin {
@@ -201,11 +203,71 @@ bool MainWindow::ConfirmExit() {
     ending_ = true;
     if (endProgram_) endProgram_();
   };
-  return ::floravin::ConfirmExit(dialogs_, shell_, steps);
+  return ::floravin::ConfirmExit(dialogs_, steps);
+}
+
+void MainWindow::KeepLayoutIn(SettingsFile& settings) {
+  const std::string name = objectName().toStdString();
+  if (const auto saved = ReadWindowGeometry(settings, name)) {
+    const QSize size = QSize(saved->width, saved->height).expandedTo(minimumSize());
+    setGeometry(QRect(QPoint(saved->left, saved->top), size));
+    if (saved->maximised) setWindowState(windowState() | Qt::WindowMaximized);
+  }
+  for (QTreeWidget* list : findChildren<QTreeWidget*>()) {
+    if (KindOf(list) != ControlKind::ReportList) continue;
+    const std::vector<int> widths = ReadColumnWidths(settings, list->objectName().toStdString());
+    // The last column takes the rest of the list's width.
+    for (int column = 0; column + 1 < list->columnCount(); ++column) {
+      if (static_cast<std::size_t>(column) < widths.size())
+        list->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+    }
+  }
+  layoutStore_ = &settings;
+  layoutSave_ = new QTimer(this);
+  layoutSave_->setSingleShot(true);
+  layoutSave_->setInterval(500);
+  connect(layoutSave_, &QTimer::timeout, this, &MainWindow::SaveLayout);
+  for (QTreeWidget* list : findChildren<QTreeWidget*>()) {
+    if (KindOf(list) != ControlKind::ReportList) continue;
+    connect(list->header(), &QHeaderView::sectionResized, layoutSave_, qOverload<>(&QTimer::start));
+  }
+}
+
+void MainWindow::SaveLayout() {
+  if (!layoutStore_) return;
+  const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+  if (normal.isValid()) {
+    WriteWindowGeometry(
+        *layoutStore_, objectName().toStdString(),
+        {normal.left(), normal.top(), normal.width(), normal.height(), isMaximized()});
+  }
+  for (QTreeWidget* list : findChildren<QTreeWidget*>()) {
+    if (KindOf(list) != ControlKind::ReportList) continue;
+    std::vector<int> widths;
+    for (int column = 0; column + 1 < list->columnCount(); ++column)
+      widths.push_back(list->columnWidth(column));
+    WriteColumnWidths(*layoutStore_, list->objectName().toStdString(), widths);
+  }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (layoutSave_) layoutSave_->start();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (layoutSave_) layoutSave_->start();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && layoutSave_) layoutSave_->start();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (ending_ || ConfirmExit()) {
+    SaveLayout();
     event->accept();
   } else {
     event->ignore();

@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,7 @@
 namespace floravin {
 
 class ActivityLogView;
+class SettingsFile;
 class RippleBanner;
 class StatisticsWindow;
 
@@ -61,6 +63,13 @@ class MainWindow : public QWidget {
   void ShowStatistics();
   StatisticsWindow* Statistics() const;
 
+  // Restores the window's geometry and its lists' column widths from the settings file and
+  // from then on keeps them there as the user changes them (settings/window_layout_settings.h).
+  // Call before the window is shown.
+  void KeepLayoutIn(SettingsFile& settings);
+  // Writes the geometry and column widths now (otherwise written shortly after a change).
+  void SaveLayout();
+
   // What ends the program once the user confirmed the exit; QCoreApplication::quit unless
   // set otherwise.
   void SetEndProgram(std::function<void()> endProgram);
@@ -76,6 +85,9 @@ class MainWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   bool TrayUsable() const;
@@ -85,6 +97,7 @@ class MainWindow : public QWidget {
   WindowState& state_;
   ActivityLog& log_;
   UserDialogs& dialogs_;
+  // Opens web pages and files for the window; nothing opens one at present.
   ShellOpener& shell_;
   std::unique_ptr<WindowBinder> binder_;
   std::unique_ptr<ActivityLogView> logView_;
@@ -96,6 +109,8 @@ class MainWindow : public QWidget {
   std::filesystem::path statisticsFile_;
   const Clock* statisticsClock_ = nullptr;
   QPointer<StatisticsWindow> statistics_;
+  SettingsFile* layoutStore_ = nullptr;
+  QTimer* layoutSave_ = nullptr;  // a change is written once the user has paused
 };
 
 }  // namespace floravin

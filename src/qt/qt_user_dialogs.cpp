@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -15,6 +16,8 @@
 
 #include <future>
 #include <memory>
+
+#include "base/product_info.h"
 
 namespace floravin {
 namespace {
@@ -35,7 +38,46 @@ QMessageBox::Icon ToQt(BoxIcon icon) {
   return QMessageBox::NoIcon;
 }
 
+// The icon a box without one of its own gets: what its text says it is.
+QMessageBox::Icon IconForText(const QString& text) {
+  if (text.startsWith(QString::fromUtf8("警告")) || text.startsWith(QString::fromUtf8("错误")))
+    return QMessageBox::Warning;
+  return QMessageBox::Information;
+}
+
+// Every box has the program's name for a title when its caller gave none.
+QString BoxTitle(const std::string& title) {
+  return title.empty() ? QString::fromUtf8(product::kName.data(),
+                                           static_cast<qsizetype>(product::kName.size()))
+                       : Q(title);
+}
+
+// A message box wraps a text wider than half the screen (at most 500 pixels), which can leave
+// the last few characters of a one-line notice on a line of their own; a text that fits on
+// one screen-friendly line keeps the room for it.
+void KeepShortTextOnOneLine(QMessageBox& box) {
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  if (!label || label->text().contains('\n')) return;
+  constexpr int kOneLineLimit = 640;
+  const int width = label->fontMetrics().horizontalAdvance(label->text()) + 4;
+  if (width <= kOneLineLimit) label->setMinimumWidth(width);
+}
+
 }  // namespace
+
+QWidget* QtUserDialogs::BoxParent() const {
+  // A box over a hidden window would open at the screen's corner: it goes over the window the
+  // user sees instead.
+  if (parentWindow_ && parentWindow_->isVisible()) return parentWindow_;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->isVisible() && top->isWindow() && !top->inherits("QMenu") &&
+        top->windowType() != Qt::ToolTip && top->windowType() != Qt::Popup) {
+      return top;
+    }
+  }
+  return parentWindow_;
+}
 
 QtUserDialogs::QtUserDialogs(QWidget* parentWindow) : parentWindow_(parentWindow) {}
 
@@ -64,8 +106,10 @@ void QtUserDialogs::OnGuiThread(Fn&& fn) {
 
 void QtUserDialogs::Message(const std::string& text, const std::string& title, BoxIcon icon) {
   OnGuiThread([&] {
-    QMessageBox box(ToQt(icon), Q(title), Q(text), QMessageBox::Ok, parentWindow_);
+    const QMessageBox::Icon shown = icon == BoxIcon::None ? IconForText(Q(text)) : ToQt(icon);
+    QMessageBox box(shown, BoxTitle(title), Q(text), QMessageBox::Ok, BoxParent());
     box.button(QMessageBox::Ok)->setText("确定");
+    KeepShortTextOnOneLine(box);
     box.exec();
   });
 }
@@ -73,8 +117,9 @@ void QtUserDialogs::Message(const std::string& text, const std::string& title, B
 bool QtUserDialogs::AskYesNo(const std::string& text, const std::string& title) {
   bool yes = false;
   OnGuiThread([&] {
-    QMessageBox box(QMessageBox::Question, Q(title), Q(text), QMessageBox::Yes | QMessageBox::No,
-                    parentWindow_);
+    QMessageBox box(QMessageBox::Question, BoxTitle(title), Q(text),
+                    QMessageBox::Yes | QMessageBox::No, BoxParent());
+    KeepShortTextOnOneLine(box);
     box.button(QMessageBox::Yes)->setText("是");
     box.button(QMessageBox::No)->setText("否");
     box.setDefaultButton(QMessageBox::Yes);
@@ -90,8 +135,8 @@ std::optional<std::string> QtUserDialogs::AskNumber(const std::string& prompt,
   std::optional<std::string> answer;
   OnGuiThread([&] {
     // Text input held to digits rather than an integer box: account numbers pass 2^31.
-    QInputDialog dialog(parentWindow_);
-    dialog.setWindowTitle(Q(title));
+    QInputDialog dialog(BoxParent());
+    dialog.setWindowTitle(BoxTitle(title));
     dialog.setLabelText(Q(prompt));
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(Q(initial));
@@ -107,8 +152,9 @@ std::optional<std::string> QtUserDialogs::AskNumber(const std::string& prompt,
 LapseChoice QtUserDialogs::AskLapse(const std::string& text) {
   LapseChoice choice = LapseChoice::kExit;
   OnGuiThread([&] {
-    QMessageBox box(QMessageBox::NoIcon, QString(), Q(text), QMessageBox::NoButton,
-                    parentWindow_);
+    QMessageBox box(IconForText(Q(text)), BoxTitle({}), Q(text), QMessageBox::NoButton,
+                    BoxParent());
+    KeepShortTextOnOneLine(box);
     QPushButton* again = box.addButton("重新登录", QMessageBox::AcceptRole);
     again->setObjectName("重新登录");
     QPushButton* exit = box.addButton("退出", QMessageBox::RejectRole);
@@ -123,8 +169,8 @@ LapseChoice QtUserDialogs::AskLapse(const std::string& text) {
 
 void QtUserDialogs::ShowReport(const std::string& title, const std::string& text) {
   OnGuiThread([&] {
-    QDialog dialog(parentWindow_);
-    dialog.setWindowTitle(Q(title));
+    QDialog dialog(BoxParent());
+    dialog.setWindowTitle(BoxTitle(title));
     dialog.resize(520, 320);
     auto* layout = new QVBoxLayout(&dialog);
     auto* field = new QPlainTextEdit(Q(text));

@@ -10,7 +10,10 @@
 
 namespace floravin {
 
-// Message, question, number and report boxes as Qt dialogs, modal to a parent window. Create
+// Message, question, number and report boxes as Qt dialogs, modal to a parent window (the
+// visible window the user sees when the given one is hidden). A box without a title of its own
+// is titled with the program's name, "Floravin"; a message without an icon of its own gets
+// the warning icon when its text is a warning (警告, 错误), the information icon otherwise. Create
 // it on the GUI thread. Called on the GUI thread, a box runs at once; called on another
 // thread, the box runs on the GUI thread and the caller waits for the answer (so the GUI
 // thread must never wait for that caller).
@@ -28,13 +31,14 @@ class QtUserDialogs : public QObject, public UserDialogs {
                                        const std::string& initial) override;
   void ShowReport(const std::string& title, const std::string& text) override;
 
-  // The box that says the login lapsed: text, no title of its own, the buttons 重新登录
+  // The box that says the login lapsed: text, the program's name as title, the buttons 重新登录
   // (object name "重新登录", the default) and 退出 ("退出"; also Escape and closing the box).
   LapseChoice AskLapse(const std::string& text);
 
  private:
   template <typename Fn>
   void OnGuiThread(Fn&& fn);
+  QWidget* BoxParent() const;
 
   QPointer<QWidget> parentWindow_;
   GuiThreadTasks guiTasks_{this};

@@ -10,11 +10,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPen>
 #include <QPushButton>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <algorithm>
+#include <optional>
 
+#include "log/chart_scales.h"
 #include "log/run_statistics.h"
 
 namespace floravin {
@@ -24,56 +27,65 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 qint64 MinuteMs(std::int64_t minute) { return static_cast<qint64>(minute) * 60 * 1000; }
 
-// Gold (left axis) and experience (right axis) at each minute a profile was read.
-QChart* FiguresChart(const std::vector<StatsMinute>& minutes) {
+// One figure (gold or experience) at each minute a profile was read, on round ticks, every
+// reading marked so that a flat or single reading shows too; the time axis ticks whole
+// minutes (no two labels alike).
+QChart* FigureChart(const std::vector<StatsMinute>& minutes, const QString& name,
+                    std::optional<std::int64_t> StatsMinute::*figure, const QColor& colour) {
   auto* chart = new QChart;
-  chart->setTitle(QStringLiteral("金币与经验"));
-  auto* gold = new QLineSeries;
-  gold->setName(QStringLiteral("金币"));
-  auto* experience = new QLineSeries;
-  experience->setName(QStringLiteral("经验"));
+  chart->setTitle(name);
+  chart->legend()->hide();
+  auto* series = new QLineSeries;
+  series->setName(name);
+  QPen pen(colour);
+  pen.setWidth(2);
+  series->setPen(pen);
+  series->setColor(colour);
+  series->setPointsVisible(true);
+  series->setMarkerSize(7);
+  std::optional<std::int64_t> low, high;
+  std::optional<std::int64_t> firstMinute, lastMinute;
   for (const StatsMinute& m : minutes) {
-    if (m.gold) gold->append(static_cast<qreal>(MinuteMs(m.minute)), static_cast<qreal>(*m.gold));
-    if (m.experience)
-      experience->append(static_cast<qreal>(MinuteMs(m.minute)),
-                         static_cast<qreal>(*m.experience));
+    const std::optional<std::int64_t>& value = m.*figure;
+    if (!value) continue;
+    series->append(static_cast<qreal>(MinuteMs(m.minute)), static_cast<qreal>(*value));
+    low = low ? std::min(*low, *value) : *value;
+    high = high ? std::max(*high, *value) : *value;
+    if (!firstMinute) firstMinute = m.minute;
+    lastMinute = m.minute;
   }
-  chart->addSeries(gold);
-  chart->addSeries(experience);
+  chart->addSeries(series);
 
   auto* time = new QDateTimeAxis;
-  time->setFormat(QStringLiteral("HH:mm"));
   time->setTitleText(QStringLiteral("时间"));
+  time->setFormat(QStringLiteral("HH:mm"));
+  // The axis spans the whole run, also where no profile was read.
   if (!minutes.empty()) {
-    const qint64 first = MinuteMs(minutes.front().minute);
-    const qint64 last = std::max(MinuteMs(minutes.back().minute), first + 60 * 1000);
-    time->setRange(QDateTime::fromMSecsSinceEpoch(first), QDateTime::fromMSecsSinceEpoch(last));
+    firstMinute = std::min(firstMinute.value_or(minutes.front().minute), minutes.front().minute);
+    lastMinute = std::max(lastMinute.value_or(minutes.back().minute), minutes.back().minute);
+  }
+  if (firstMinute) {
+    const qint64 offsetMinutes =
+        QDateTime::fromMSecsSinceEpoch(MinuteMs(*firstMinute)).offsetFromUtc() / 60;
+    const TimeScale scale = NiceTimeScale(*firstMinute, *lastMinute, offsetMinutes);
+    if (scale.end - scale.start >= 24 * 60) time->setFormat(QStringLiteral("M-d HH:mm"));
+    time->setRange(QDateTime::fromMSecsSinceEpoch(MinuteMs(scale.start)),
+                   QDateTime::fromMSecsSinceEpoch(MinuteMs(scale.end)));
+    time->setTickCount(static_cast<int>((scale.end - scale.start) / scale.stepMinutes) + 1);
   }
   chart->addAxis(time, Qt::AlignBottom);
-  auto* goldAxis = new QValueAxis;
-  goldAxis->setTitleText(QStringLiteral("金币"));
-  goldAxis->setLabelFormat(QStringLiteral("%d"));
-  chart->addAxis(goldAxis, Qt::AlignLeft);
-  auto* experienceAxis = new QValueAxis;
-  experienceAxis->setTitleText(QStringLiteral("经验"));
-  experienceAxis->setLabelFormat(QStringLiteral("%d"));
-  chart->addAxis(experienceAxis, Qt::AlignRight);
-  gold->attachAxis(time);
-  gold->attachAxis(goldAxis);
-  experience->attachAxis(time);
-  experience->attachAxis(experienceAxis);
-  // A flat line is drawn in the middle of a little range rather than on an edge.
-  for (auto [series, axis] : {std::pair{gold, goldAxis}, std::pair{experience, experienceAxis}}) {
-    const auto points = series->points();
-    if (points.isEmpty()) continue;
-    qreal low = points.front().y(), high = low;
-    for (const QPointF& p : points) {
-      low = std::min(low, p.y());
-      high = std::max(high, p.y());
-    }
-    const qreal margin = std::max<qreal>((high - low) * 0.1, 5);
-    axis->setRange(std::max<qreal>(0, low - margin), high + margin);
+  auto* values = new QValueAxis;
+  values->setTitleText(name);
+  values->setLabelFormat(QStringLiteral("%d"));
+  values->setLabelsColor(colour.darker(130));
+  if (low) {
+    const ValueScale scale = NiceValueScale(*low, *high);
+    values->setRange(static_cast<qreal>(scale.low), static_cast<qreal>(scale.high));
+    values->setTickCount(static_cast<int>((scale.high - scale.low) / scale.step) + 1);
   }
+  chart->addAxis(values, Qt::AlignLeft);
+  series->attachAxis(time);
+  series->attachAxis(values);
   return chart;
 }
 
@@ -100,7 +112,9 @@ QChart* PerHourChart(const std::vector<StatsHour>& hours) {
   chart->addAxis(hourAxis, Qt::AlignBottom);
   auto* countAxis = new QValueAxis;
   countAxis->setLabelFormat(QStringLiteral("%d"));
-  countAxis->setRange(0, highest + 1);
+  const ValueScale counts = NiceValueScale(0, static_cast<std::int64_t>(highest));
+  countAxis->setRange(static_cast<qreal>(counts.low), static_cast<qreal>(counts.high));
+  countAxis->setTickCount(static_cast<int>((counts.high - counts.low) / counts.step) + 1);
   countAxis->setTitleText(QStringLiteral("次数"));
   chart->addAxis(countAxis, Qt::AlignLeft);
   series->attachAxis(hourAxis);
@@ -120,8 +134,10 @@ StatisticsWindow::StatisticsWindow(std::filesystem::path file, const Clock& cloc
   totals_->setObjectName(QStringLiteral("统计_合计"));
   totals_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   totals_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-  figures_ = new QChartView;
-  figures_->setRenderHint(QPainter::Antialiasing);
+  gold_ = new QChartView;
+  gold_->setRenderHint(QPainter::Antialiasing);
+  experience_ = new QChartView;
+  experience_->setRenderHint(QPainter::Antialiasing);
   perHour_ = new QChartView;
   perHour_->setRenderHint(QPainter::Antialiasing);
   auto* refresh = new QPushButton(QStringLiteral("刷新"));
@@ -132,7 +148,10 @@ StatisticsWindow::StatisticsWindow(std::filesystem::path file, const Clock& cloc
   side->addWidget(totals_, 1);
   side->addWidget(refresh);
   auto* charts = new QVBoxLayout;
-  charts->addWidget(figures_, 1);
+  auto* figures = new QHBoxLayout;
+  figures->addWidget(gold_, 1);
+  figures->addWidget(experience_, 1);
+  charts->addLayout(figures, 1);
   charts->addWidget(perHour_, 1);
   auto* layout = new QHBoxLayout(this);
   layout->addLayout(side);
@@ -166,8 +185,14 @@ void StatisticsWindow::Refresh() {
   }
   totals_->setText(text);
   // A chart view hands back the chart it showed; it is ours to delete.
-  for (auto [view, chart] : {std::pair{figures_, FiguresChart(lastRun)},
-                             std::pair{perHour_, PerHourChart(PerHour(lastRun))}}) {
+  const QColor goldColour(0xC8, 0x8A, 0x00);
+  const QColor experienceColour(0x1E, 0x6F, 0xC8);
+  for (auto [view, chart] :
+       {std::pair{gold_,
+                  FigureChart(lastRun, QStringLiteral("金币"), &StatsMinute::gold, goldColour)},
+        std::pair{experience_, FigureChart(lastRun, QStringLiteral("经验"),
+                                           &StatsMinute::experience, experienceColour)},
+        std::pair{perHour_, PerHourChart(PerHour(lastRun))}}) {
     QChart* old = view->chart();
     view->setChart(chart);
     delete old;

@@ -10,8 +10,8 @@ class QLabel;
 
 namespace floravin {
 
-// The run statistics of the data folder: the last run's gold and experience over time, its
-// harvests and steals per hour, and its totals beside those of all runs. Reads the file
+// The run statistics of the data folder: the last run's gold and experience over time (a panel
+// each), its harvests and steals per hour, and its totals beside those of all runs. Reads the file
 // afresh on each Refresh (the 刷新 button), so it can stay open while the program records.
 class StatisticsWindow : public QWidget {
   Q_OBJECT
@@ -26,7 +26,8 @@ class StatisticsWindow : public QWidget {
   std::filesystem::path file_;
   const Clock& clock_;
   QLabel* totals_ = nullptr;
-  QChartView* figures_ = nullptr;
+  QChartView* gold_ = nullptr;
+  QChartView* experience_ = nullptr;
   QChartView* perHour_ = nullptr;
 };
 

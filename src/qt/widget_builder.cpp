@@ -220,10 +220,17 @@ ControlWidgets BuildWindow(const WindowLayout& layout, QWidget* window) {
   window->setObjectName(Q(layout.name));
   window->setWindowTitle(Q(layout.title));
   window->setFont(ProgramFont());
-  window->setFixedSize(layout.clientWidth, layout.clientHeight);
+  const QSize client(layout.clientWidth, layout.clientHeight);
+  if (layout.resizable) {
+    window->setMinimumSize(client);
+    window->resize(client);
+    FollowResizes(window, client);
+  } else {
+    window->setFixedSize(client);
+    window->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+  }
   window->move(layout.outer.left, layout.outer.top);
   window->setWindowFlag(Qt::WindowStaysOnTopHint, layout.alwaysOnTop);
-  window->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
 
   ControlWidgets widgets;
   for (std::size_t i = 0; i < layout.controls.size(); ++i) {
@@ -239,15 +246,26 @@ ControlWidgets BuildWindow(const WindowLayout& layout, QWidget* window) {
       if (it != widgets.end()) parent = it->second;
     }
 
+    const Stretch& st = c.stretch;
+    const bool stretches = st != Stretch{};
     if (c.kind == ControlKind::TabPage) {
       if (auto* tabs = qobject_cast<TabControl*>(parent)) tabs->addTab(widget, Q(c.text));
     } else if (KindOf(parent) == ControlKind::TabPage) {
       auto* tabs = qobject_cast<TabControl*>(widgets.at(layout.Find(c.parent)->parent));
       widget->setParent(parent);
-      tabs->PlaceOnPage(parent, widget, PlacedGeometry(layout, c, widget));
+      const QRect placed = PlacedGeometry(layout, c, widget);
+      if (stretches) SetStretch(widget, placed, {st.left, st.top, st.right, st.bottom});
+      tabs->PlaceOnPage(parent, widget, placed);
     } else {
       widget->setParent(parent);
-      widget->setGeometry(PlacedGeometry(layout, c, widget));
+      const QRect placed = PlacedGeometry(layout, c, widget);
+      widget->setGeometry(placed);
+      if (stretches) SetStretch(widget, placed, {st.left, st.top, st.right, st.bottom});
+    }
+    // A container whose controls follow it when it grows.
+    if (layout.resizable && (c.kind == ControlKind::TabControl || c.kind == ControlKind::Panel ||
+                             c.kind == ControlKind::GroupBox)) {
+      FollowResizes(widget, QSize(c.geometry.width, c.geometry.height));
     }
     // A control laid over an earlier one hides what it covers.
     if (c.kind == ControlKind::Label) {

@@ -1,14 +1,15 @@
 #include "qt/window_binder.h"
 
 #include <QAbstractItemView>
-#include <QEvent>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,6 +28,9 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string S(const QString& text) { return text.toStdString(); }
 
 constexpr int kIndexRole = Qt::UserRole;
+// The widest a column grows to fit its texts by itself.
+constexpr int kWidestColumn = 240;
+constexpr char kUserSizedColumns[] = "floravinUserSizedColumns";
 constexpr int kValueRole = Qt::UserRole + 1;
 
 // Keeps a view's scroll position across a redraw.
@@ -136,6 +140,32 @@ void RefreshTabPage(QWidget* widget, const ControlState& s) {
   tabs->setTabVisible(index, s.visible);
 }
 
+// Keeps the right mouse button from selecting: a view selects the item under any button that
+// is pressed, and a selection is input its handlers act on. The context menu event that the
+// press brings is not a mouse event and still reaches the view.
+class RightButtonSelectsNothing final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton ||
+            static_cast<QMouseEvent*>(event)->buttons().testFlag(Qt::RightButton)) {
+          return true;
+        }
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 }  // namespace
 
 WindowBinder::WindowBinder(QWidget* window, ControlWidgets widgets, WindowState& state,
@@ -237,6 +267,15 @@ void WindowBinder::Connect(const std::string& name, QWidget* widget, ControlKind
         state_.SetIndex(name, SelectedRow(list));
         report(ControlEvent::ItemChosen);
       });
+      // A column sized by anyone but the binder (the user's drag, a width restored from the
+      // settings) is left at that width.
+      connect(list->header(), &QHeaderView::sectionResized, this,
+              [this, header = list->header()](int column, int, int) {
+                if (autoSizing_) return;
+                QList<QVariant> sized = header->property(kUserSizedColumns).toList();
+                if (!sized.contains(column)) sized.append(column);
+                header->setProperty(kUserSizedColumns, sized);
+              });
       break;
     }
     case ControlKind::TreeList:
@@ -528,10 +567,15 @@ void WindowBinder::RefreshReportList(const std::string& name, QWidget* widget,
     list->addTopLevelItems(added);
     drawn.rows.resize(changes.count);
     for (auto& [r, row] : changes.rows) drawn.rows[r] = std::move(row);
-    // New rows widen the columns whose texts they do not fit in; columns never shrink here,
-    // so the table does not jump as rows come and go.
+    // New rows widen the columns whose texts they do not fit in, up to kWidestColumn; columns
+    // never shrink here, so the table does not jump as rows come and go, and a column the
+    // user has sized keeps the user's width.
     const QFontMetrics metrics = list->fontMetrics();
+    const QVariant userSized = list->header()->property(kUserSizedColumns);
+    const QList<QVariant> userColumns =
+        userSized.isValid() ? userSized.toList() : QList<QVariant>{};
     for (int column = 0; column + 1 < columns && !added.isEmpty(); ++column) {
+      if (userColumns.contains(column)) continue;
       const QTreeWidgetItem* widest = added.front();
       int widestLooks = 0;
       for (const QTreeWidgetItem* item : added) {
@@ -541,8 +585,13 @@ void WindowBinder::RefreshReportList(const std::string& name, QWidget* widget,
           widestLooks = looks;
         }
       }
-      const int need = metrics.horizontalAdvance(widest->text(column)) + 12;
-      if (need > list->columnWidth(column)) list->setColumnWidth(column, need);
+      const int need =
+          std::min(metrics.horizontalAdvance(widest->text(column)) + 12, kWidestColumn);
+      if (need > list->columnWidth(column)) {
+        autoSizing_ = true;
+        list->setColumnWidth(column, need);
+        autoSizing_ = false;
+      }
     }
   }
   if (SelectedRow(list) != s.index) {
@@ -564,6 +613,8 @@ void WindowBinder::SetTreeMenu(std::string_view control, MenuEntries entries) {
   menus_[name] = std::move(entries);
   if (!first) return;
   tree->setContextMenuPolicy(Qt::CustomContextMenu);
+  // A right click opens the menu and nothing else.
+  tree->viewport()->installEventFilter(new RightButtonSelectsNothing(tree));
   connect(tree, &QWidget::customContextMenuRequested, this,
           [this, name](const QPoint& position) { ShowTreeMenu(name, position); });
 }
@@ -618,6 +669,8 @@ void WindowBinder::RefreshTreeList(const std::string& name, QWidget* widget,
     for (std::size_t i = start; i < s.treeItems.size(); ++i) {
       const TreeItem& source = s.treeItems[i];
       auto* item = new QTreeWidgetItem(QStringList{Q(source.text)});
+      // A row cut at the tree's edge can be read whole.
+      item->setToolTip(0, Q(source.text));
       item->setData(0, kIndexRole, static_cast<int>(i));
       item->setData(0, kValueRole, QVariant::fromValue<qint64>(source.value));
       QTreeWidgetItem* parent = nullptr;

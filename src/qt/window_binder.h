@@ -122,6 +122,8 @@ class WindowBinder : public QObject {
   std::map<const QProgressBar*, qint64> barPainted_;
   std::set<const QProgressBar*> barRepaintDue_;
   std::vector<Handler> anyHandlers_;
+  // Set while the binder itself widens a column (so the width is not taken for the user's).
+  bool autoSizing_ = false;
   std::map<std::string, MenuEntries, std::less<>> menus_;
   QPointer<QMenu> menu_;
 };

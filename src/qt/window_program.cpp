@@ -270,6 +270,7 @@ class WindowedProgram final : public ReloginFrontEnd {
     mainWindow_->SetProgramIcon(icon_);
     mainWindow_->SetStatisticsFile(statsFile, SystemClock::Instance());
     mainWindow_->SetEndProgram([this] { program_.EndProgram(0); });
+    mainWindow_->KeepLayoutIn(*setup_.settings);
     mainWindow_->Binder().OnAny([this](const ControlInput& input) { host_->Dispatch(input); });
     program_.SetMainWindow(mainWindow_.get());
     dialogs_.SetParentWindow(mainWindow_.get());
@@ -326,6 +327,9 @@ int ShowStatisticsOnly(const ProgramOptions& options) {
     std::cerr << "floravin: 找不到数据文件夹 (请用 --home DIR 给出)" << std::endl;
     return 2;
   }
+  // The program's skin, as its other windows have it.
+  if (const std::string problem = ApplySkin(*folder); !problem.empty())
+    std::cerr << "floravin: " << problem << std::endl;
   StatisticsWindow window(FileInFolder(*folder, kRunStatisticsFileName),
                           SystemClock::Instance());
   window.show();

@@ -130,6 +130,7 @@ struct ControlStorage {
   X(kBasicCaption10, "基础_说明10", kMain, Label, None, NotStored) \
   X(kBasicCaption11, "基础_说明11", kMain, Label, None, NotStored) \
   /* 好友数据, 成熟计时. */ \
+  X(kFriendGardenOwnerLabel, "好友_花园主人", kMain, Label, None, NotStored) \
   X(kFriendGardenList, "好友_好友农场", kMain, ReportList, None, NotStored) \
   X(kFriendTree, "好友_好友列表", kMain, TreeList, None, NotStored) \
   X(kTrackerList, "好友_成熟计算", kMain, ReportList, None, NotStored) \

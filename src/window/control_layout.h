@@ -45,6 +45,15 @@ struct StatusPart {
   friend bool operator==(const StatusPart&, const StatusPart&) = default;
 };
 
+// How a control follows its container when the container grows past its laid-out size: each
+// edge moves by that share (0 to 1) of the growth, left and right of the extra width, top and
+// bottom of the extra height. All 0: the control stays where it is; left and right 1: it
+// moves with the right edge; left 0 and right 1: it takes all the extra width.
+struct Stretch {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  friend bool operator==(const Stretch&, const Stretch&) = default;
+};
+
 // One control of a window as the window is first built.
 struct ControlLayout {
   std::string name;
@@ -64,6 +73,7 @@ struct ControlLayout {
   int maximum = 100;                 // progress bars
   int value = 0;
   int periodMs = 0;  // timers: the period they run with from the start; 0 = stopped
+  Stretch stretch;   // how it follows its container when that grows
 };
 
 struct WindowLayout {
@@ -75,6 +85,9 @@ struct WindowLayout {
   int clientWidth = 0;
   int clientHeight = 0;
   bool alwaysOnTop = false;
+  // The user may widen, heighten and maximise the window (never below its laid-out size);
+  // its controls follow their Stretch. Otherwise the size is fixed.
+  bool resizable = false;
   // Containers come before their children.
   std::vector<ControlLayout> controls;
 

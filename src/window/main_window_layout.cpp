@@ -1,6 +1,7 @@
 #include "window/main_window_layout.h"
 
 #include <optional>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -25,6 +26,8 @@ const std::vector<std::string> kGardenColumns = {"编号", "植物名称", "阶�
 constexpr int kRowTop = 15;
 constexpr int kRowHeight = 20;
 constexpr int kComboHeight = 22;
+// Where the busy strip begins in the tab row, right of the six tabs.
+constexpr int kBusyStripLeft = 450;
 
 // Adds controls of the catalogue: the name, kind and default come from there, the rest is
 // the layout's.
@@ -140,11 +143,14 @@ void AddMainAreas(LayoutBuilder& b) {
     b.Add(button.id, std::nullopt, button.geometry, button.caption).enabled = button.enabled;
 }
 
+// The busy indicator: a strip in the free end of the tab row, right of the tabs, so that it
+// covers no control and every page stays usable while work runs. The label on the left, the
+// two bars stacked on the right (the current garden above, the whole task below).
 void AddBusyPanel(LayoutBuilder& b) {
-  b.Add(kBusyPanel, std::nullopt, {155, 205, 384, 65}).visible = false;
-  b.Label(kBusyPanelCaption, kBusyPanel, {36, 2, 312, 24}, "数据处理中,请您稍等片刻 ^_^ !");
-  b.Add(kCurrentProgress, kBusyPanel, {4, 25, 376, 16});
-  b.Add(kOverallProgress, kBusyPanel, {4, 45, 376, 16});
+  b.Add(kBusyPanel, std::nullopt, {kBusyStripLeft, 61, 694 - kBusyStripLeft, 20}).visible = false;
+  b.Label(kBusyPanelCaption, kBusyPanel, {2, 1, 168, 18}, "数据处理中,请您稍等片刻 ^_^ !");
+  b.Add(kCurrentProgress, kBusyPanel, {172, 2, 694 - kBusyStripLeft - 176, 7});
+  b.Add(kOverallProgress, kBusyPanel, {172, 11, 694 - kBusyStripLeft - 176, 7});
 }
 
 void AddBasicPage(LayoutBuilder& b) {
@@ -198,7 +204,9 @@ void AddBasicPage(LayoutBuilder& b) {
 }
 
 void AddFriendAndTrackerPages(LayoutBuilder& b) {
-  b.Report(kFriendGardenList, kFriendTabPage, {2, 21, 448, 277}, kGardenColumns);
+  // A line naming whose garden the list shows, above it.
+  b.Label(kFriendGardenOwnerLabel, kFriendTabPage, {4, 21, 444, 16}, {});
+  b.Report(kFriendGardenList, kFriendTabPage, {2, 38, 448, 260}, kGardenColumns);
   b.Add(kFriendTree, kFriendTabPage, {451, 21, 240, 277});
   b.Report(kTrackerList, kTrackerTabPage, {2, 21, 689, 277},
            {"序号", "好友", "号码", "植物", "位置", "播种时间", "收获时间", "剩余时间(秒)"});
@@ -319,6 +327,61 @@ void AddCropStrategyPage(LayoutBuilder& b) {
   b.Add(kCropExportButton, page, {606, 273, 80, 24}, "导出CSV");
 }
 
+// How each control follows the window as it grows: the tab pages' lists, trees and the log
+// take the extra room, what sits below or right of them moves along. The tab control takes
+// most of the extra height and the log the rest; on the pages side by side lists share the
+// extra width. Controls not named stay at their place (the settings page's rows).
+void SetStretches(WindowLayout& layout) {
+  constexpr double kTabsShare = 0.7;  // of the extra height; the log gets the rest
+  constexpr double kListShare = 0.7;  // of the extra width, for a list beside a friend tree
+  const Stretch grow{0, 0, 1, 1};
+  const Stretch down{0, 1, 0, 1};
+  const Stretch corner{1, 1, 1, 1};
+  const Stretch besideLog{1, kTabsShare, 1, kTabsShare};  // the buttons keep to the log's top
+  const std::map<std::string, Stretch, std::less<>> named = {
+      {std::string(kMainBanner), {0, 0, 1, 0}},
+      {std::string(kMainTabs), {0, 0, 1, kTabsShare}},
+      {std::string(kLogBox), {0, kTabsShare, 1, 1}},
+      {std::string(kStatusBar), {0, 1, 1, 1}},
+      {std::string(kBusyPanel), {1, 0, 1, 0}},
+      {std::string(kStartWorkButton), besideLog},
+      {std::string(kStopWorkButton), besideLog},
+      {std::string(kRefreshOwnButton), besideLog},
+      {std::string(kClearLogButton), besideLog},
+      {std::string(kEnterGardenButton), besideLog},
+      {std::string(kHideButton), besideLog},
+      {std::string(kOwnGardenList), {0, 0, kListShare, 1}},
+      {std::string(kBasicFriendTree), {kListShare, 0, 1, 1}},
+      {std::string(kFriendGardenOwnerLabel), {0, 0, kListShare, 0}},
+      {std::string(kFriendGardenList), {0, 0, kListShare, 1}},
+      {std::string(kFriendTree), {kListShare, 0, 1, 1}},
+      {std::string(kTrackerList), grow},
+      {std::string(kShopListControl), {0, 0, 0.5, 1}},
+      {std::string(kChosenPlantLabel), {0, 1, 0.5, 1}},
+      {std::string(kBuySeedButton), {0.5, 1, 0.5, 1}},
+      {std::string(kWarehouseList), {0.5, 0, 0.8, 1}},
+      {std::string(kSeedPackageList), {0.8, 0, 1, 1}},
+      {std::string(kRefreshWarehouseButton), {0.5, 1, 0.5, 1}},
+      {std::string(kSellAllButton), {0.5, 1, 0.5, 1}},
+      {std::string(kSellSelectedButton), {0.8, 1, 0.8, 1}},
+      {std::string(kCropTable), grow},
+      {std::string(kStatisticsButton), corner},
+      {std::string(kCropRefreshButton), corner},
+      {std::string(kCropExportButton), corner},
+  };
+  for (ControlLayout& c : layout.controls) {
+    if (const auto it = named.find(c.name); it != named.end()) {
+      c.stretch = it->second;
+    } else if (c.kind == K::TabPage) {
+      c.stretch = grow;
+    } else if (c.parent == kBasicTabPage && c.geometry.top >= 255) {
+      c.stretch = down;  // the avatar and the profile figures, below the garden
+    } else if (c.parent == kCropStrategyTabPage && c.geometry.top >= 270) {
+      c.stretch = down;  // the sort and goal choices, below the crop table
+    }
+  }
+}
+
 WindowLayout BuildMainWindowLayout() {
   WindowLayout layout;
   layout.name = "主窗口";
@@ -326,6 +389,7 @@ WindowLayout BuildMainWindowLayout() {
   layout.outer = {50, 50, 700, 500};
   layout.clientWidth = 694;
   layout.clientHeight = 475;
+  layout.resizable = true;
 
   LayoutBuilder b(layout);
   AddMainAreas(b);
@@ -345,6 +409,8 @@ WindowLayout BuildMainWindowLayout() {
 
   // Added last so that it lies over the tab control.
   AddBusyPanel(b);
+
+  SetStretches(layout);
 
   b.Timer(kFriendSweepTimer, 0);
   b.Timer(kOwnRefreshTimer, 0);

@@ -73,8 +73,7 @@ class HeadlessTest : public ::testing::Test {
 
 const char* const kStartupLines[] = {"]-正在初始化: 植物信息\n", "]-正在初始化: 商店信息\n",
                                      "]-正在初始化: 配置信息\n", "]-正在初始化: 仓库信息\n",
-                                     "]-正在初始化: 我的花园\n", "]-正在初始化: 好友列表\n",
-                                     "]-如果软件出现任何问题,请您登陆以下地址反馈: \n"};
+                                     "]-正在初始化: 我的花园\n", "]-正在初始化: 好友列表\n"};
 
 void ExpectStartupPrinted(const std::string& out) {
   std::size_t at = 0;

@@ -117,7 +117,9 @@ TEST_F(FriendSweepTest, WalksEveryRowFetchesTheFriendsAndSortsTheTracker) {
       if (bar.value == 0) return;
       positions.push_back(bar.value);
       EXPECT_EQ(bar.maximum, 6);
-      busyShown.push_back(window_.Visible(kBusyPanel) && !window_.Enabled(kMainTabs));
+      // The busy strip shows, and the pages stay usable.
+      busyShown.push_back(window_.Visible(kBusyPanel) && window_.Enabled(kMainTabs) &&
+                          window_.Enabled(WindowState::kWindow));
     });
     FriendSweep(session_);
   }

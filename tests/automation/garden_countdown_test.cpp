@@ -52,15 +52,17 @@ TEST_F(GardenCountdownTest, GrowingTimesAboveZeroLoseOneSecondInBothGardens) {
   window_.SetIndex(kOwnGardenList, 4);
 
   CountDownGardens(session_);
-  EXPECT_EQ(Status(kOwnGardenList),
-            (Texts{"2 秒", "0 秒", "0 秒", "-120 秒", "时间未知", "可以摘取", "已被偷完", "尚未种植"}));
+  // A plot counted down to nothing is ripe now, as the next fetch would say.
+  EXPECT_EQ(Status(kOwnGardenList), (Texts{"2 秒", "可以摘取", "0 秒", "-120 秒", "时间未知",
+                                           "可以摘取", "已被偷完", "尚未种植"}));
+  EXPECT_EQ(window_.Rows(kOwnGardenList)[1].at(2), "成熟");
   EXPECT_EQ(Status(kFriendGardenList), Texts{"29999 秒"});
   EXPECT_EQ(window_.Index(kOwnGardenList), 4) << "the selected row stays";
 
   CountDownGardens(session_);
   CountDownGardens(session_);
-  EXPECT_EQ(Status(kOwnGardenList),
-            (Texts{"0 秒", "0 秒", "0 秒", "-120 秒", "时间未知", "可以摘取", "已被偷完", "尚未种植"}));
+  EXPECT_EQ(Status(kOwnGardenList), (Texts{"可以摘取", "可以摘取", "0 秒", "-120 秒", "时间未知",
+                                           "可以摘取", "已被偷完", "尚未种植"}));
   EXPECT_EQ(Status(kFriendGardenList), Texts{"29997 秒"});
   // The records count down with their views.
   EXPECT_EQ(records_.ownGarden.Get()[0].secondsLeft, 0);

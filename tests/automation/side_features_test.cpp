@@ -128,9 +128,8 @@ TEST_F(SideFeaturesTest, WateringAnUnknownAccountIsRefusedSilently) {
 
 // The target boxes are restored from the settings file, which may hold anything.
 TEST_F(SideFeaturesTest, ATargetFromTheSettingsFileThatIsNoAccountNumberIsRefusedWithALogLine) {
-  for (const char* target :
-       {"", "abc", "20002x", " 20002", "20002&rosetype=21", "-20002", "+20002", "0", "2.5",
-        "９９", "9223372036854775808"}) {
+  for (const char* target : {"abc", "20002x", " 20002", "20002&rosetype=21", "-20002", "+20002",
+                             "0", "2.5", "９９", "9223372036854775808"}) {
     SCOPED_TRACE(target);
     ASSERT_TRUE(WriteSetting(settings_, "辅助_浇水目标", target));
     ASSERT_TRUE(WriteSetting(settings_, "辅助_送花目标", target));
@@ -160,17 +159,37 @@ TEST_F(SideFeaturesTest, SendRosesMovesTheRosesOrLogsTheRefusal) {
 
   SendRoses(session_, "25", "3", "20002");
   SendRoses(session_, "25", "1", "20002");  // none left
-  SendRoses(session_, "25", "1", "");       // no account: refused before sending
+  SendRoses(session_, "25", "1", "x");      // no account: refused before sending
 
   EXPECT_EQ(server_.requests().To(kSend).at(0).body,
             "gprand=0.1897265613079071&position=0&benew0908=1&sendcount=3&rosetype=25&"
             "frienduin=20002");
   EXPECT_EQ(LogMessages(),
             (std::vector<std::string>{"赠送 蓝玫瑰 给 20002 3 朵!", "赠送玫瑰给 20002 失败!",
-                                      "赠送玫瑰给  失败!"}));
+                                      "赠送玫瑰给 x 失败!"}));
   EXPECT_EQ(server_.requests().CountTo(kSend), 2u);
   EXPECT_TRUE(server::WarehouseOf(server_.world(), kPlayer).empty());
   EXPECT_EQ(server::WarehouseOf(server_.world(), kFriend),
+            (std::vector<server::GoodsLine>{{25, 3}}));
+}
+
+// An empty target is no failure: the extra sends nothing, and each of the two says so once in
+// a run, however often it is passed over (a box of blanks counts as empty).
+TEST_F(SideFeaturesTest, AnEmptyTargetSendsNothingAndSaysSoOncePerRun) {
+  server::ClearGoods(server_.world(), kPlayer);
+  server::SetWarehouseCount(server_.world(), kPlayer, 25, 3);
+  for (const char* target : {"", "  "}) {
+    window_.SetText("辅助_浇水目标", target);
+    for (int pass = 0; pass < 3; ++pass) {
+      WaterFriend(session_);
+      SendRoses(session_, "25", "3", target);
+      SendRoses(session_, "21", "1", target);
+    }
+  }
+  EXPECT_EQ(LogMessages(), (std::vector<std::string>{"自动浇水: 未填写目标号码, 本次运行不浇水",
+                                                     "自动送花: 未填写目标号码, 本次运行不送花"}));
+  EXPECT_EQ(server_.requests().CountTo(kSend), 0u);
+  EXPECT_EQ(server::WarehouseOf(server_.world(), kPlayer),
             (std::vector<server::GoodsLine>{{25, 3}}));
 }
 

@@ -169,15 +169,21 @@ TEST_F(LoadProfileTest, SendsTheBasicRosesOfTheWarehouseWhileTheBoxIsTicked) {
             (std::vector<server::GoodsLine>{{21, 2}, {36, 2}}));
 }
 
-TEST_F(LoadProfileTest, SendingToTheEmptyDefaultTargetIsRefusedAndLoggedWithoutARequest) {
+// The default settings tick the box and leave the target empty: that is no failure, and a
+// run says once that it sends nothing, whatever the number of rose kinds and loads.
+TEST_F(LoadProfileTest, TheEmptyDefaultTargetSendsNothingAndSaysSoOnceARun) {
   server::SetWarehouseCount(server_.world(), kPlayer, 25, 3);
+  server::SetWarehouseCount(server_.world(), kPlayer, 21, 2);
   window_.SetChecked("辅助_自动送花", true);
   ASSERT_EQ(window_.Text("辅助_送花目标"), "");
   LoadProfile(session_);
-  EXPECT_EQ(LogMessages(), (std::vector<std::string>{"赠送玫瑰给  失败!", "正在初始化: 个人信息"}));
+  LoadProfile(session_);
+  EXPECT_EQ(LogMessages(),
+            (std::vector<std::string>{"自动送花: 未填写目标号码, 本次运行不送花",
+                                      "正在初始化: 个人信息", "正在初始化: 个人信息"}));
   EXPECT_EQ(server_.requests().CountTo(kSendPath), 0u);
   EXPECT_EQ(server::WarehouseOf(server_.world(), kPlayer),
-            (std::vector<server::GoodsLine>{{25, 3}}));
+            (std::vector<server::GoodsLine>{{21, 2}, {25, 3}}));
 }
 
 TEST_F(LoadProfileTest, ABusyServerLeavesTheListsEmptyAndTheLabelsAsTheyWere) {

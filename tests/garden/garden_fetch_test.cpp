@@ -85,6 +85,18 @@ TEST_F(FetchGardenTest, ASweepNotesAFriendsGrowingPlotsInTheTracker) {
   EXPECT_NE(rows[0].id, rows[1].id);
 }
 
+// The friend page names the friend whose garden it lists, whether the garden came or not;
+// the own garden leaves that line alone.
+TEST_F(FetchGardenTest, TheFriendPageNamesWhoseGardenItShows) {
+  ASSERT_TRUE(FetchGarden(session_, kFriendNumber, "阿花"));
+  EXPECT_EQ(window_.Text(kFriendGardenOwnerLabel), "阿花 (20002) 的花园");
+  ASSERT_TRUE(FetchOwnGarden(session_));
+  EXPECT_EQ(window_.Text(kFriendGardenOwnerLabel), "阿花 (20002) 的花园");
+  server_.knobs().Busy("/cgi-bin/rosary0908_get_plant_info_friend", 1);
+  EXPECT_FALSE(FetchGarden(session_, kBigNumber, "大号"));
+  EXPECT_EQ(window_.Text(kFriendGardenOwnerLabel), "大号 (4123456789) 的花园");
+}
+
 TEST_F(FetchGardenTest, NoTrackerRowsOutsideASweepOrForTheOwnGarden) {
   garden_.Sow(kFriendNumber, 2, 216, garden_.MinutesAgo(100));
   garden_.Sow(kPlayer, 2, 216, garden_.MinutesAgo(100));
@@ -109,8 +121,9 @@ TEST_F(FetchGardenTest, TheRulesRunOnTheListedGarden) {
                 "摘取自己,第 1 块地的 牵牛花 数量: 20 魅力: +1 经验: +25 总数量: 20",
                 "为自己,第 1 块地松土,增加经验: 1", "为自己,第 2 块地松土,增加经验: 1",
                 "帮好友 花匠 (10001) 第 4 块地, 杀虫子 增加: 2 经验!"}));
-  // The list shows the garden as fetched.
-  EXPECT_EQ(window_.Cell(kOwnGardenList, 0, 9), "可以摘取");
+  // The list shows what the rules' actions made of the plots: harvested and hoed, empty now.
+  EXPECT_EQ(window_.Cell(kOwnGardenList, 0, 9), "尚未种植");
+  EXPECT_EQ(window_.Cell(kOwnGardenList, 1, 9), "尚未种植");
 }
 
 TEST_F(FetchGardenTest, AnAccountNumberAbove2To31StaysWhole) {

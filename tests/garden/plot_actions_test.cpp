@@ -1,15 +1,17 @@
 // Harvest, steal, hoe, sow and care against the local game server's gardens.
 #include <gtest/gtest.h>
 
-#include "window/main_window_controls.h"
 #include "garden/care_action.h"
+#include "garden/garden_fetch.h"
 #include "garden/garden_test_helpers.h"
+#include "garden/garden_view.h"
 #include "garden/harvest_steal.h"
 #include "garden/hoe_sow.h"
 #include "garden/status_counters.h"
 #include "server/world/player_goods.h"
 #include "support/game_session.h"
 #include "support/garden_world.h"
+#include "window/main_window_controls.h"
 
 namespace floravin {
 namespace {
@@ -93,6 +95,37 @@ TEST_F(PlotActionsTest, AnOwnHarvestIsSoldThenTheLandHoedThenSown) {
                 "gprand=0.1897265613079071&benew0908=2&soilno=1&rosetype=216"}));
   EXPECT_EQ(Counters(), (std::vector<std::string>{"20", "120", "0", "0", "120", "28", "1"}));
   EXPECT_EQ(garden_.Plot(kPlayer, 1).plant, 216);
+}
+
+// The own plot's row follows each action at once: ripe before, then withered by the harvest,
+// empty after the hoe, a seed after the sow; the profile labels take the experience and charm
+// the answers gave, the level and percentage with them.
+TEST_F(PlotActionsTest, AnOwnHarvestHoeAndSowChangeThePlotsRowAndTheFigures) {
+  garden_.Ripe(kPlayer, 1, 216);
+  garden_.SetSeeds(kPlayer, 116, 1);
+  ASSERT_TRUE(FetchOwnGarden(session_));
+  records_.profile.Change([](PlayerProfile& p) {
+    p.experience = 95;
+    p.experienceLevel = 1;
+    p.charm = 10;
+    p.gold = 5000;
+  });
+  std::vector<std::string> rows;
+  const int id = window_.Subscribe([&](const std::string& control) {
+    if (control != kOwnGardenList) return;
+    const TableRow row = window_.Rows(kOwnGardenList).at(0);
+    const std::string text = row.at(1) + " " + row.at(2) + " " + row.at(9);
+    if (rows.empty() || rows.back() != text) rows.push_back(text);
+  });
+  TickOnly(window_, {"自身_自动播种"});
+  EXPECT_TRUE(HarvestOrSteal(session_, kOwn, 1, PlotKind::kLand));
+  window_.Unsubscribe(id);
+  EXPECT_EQ(rows, (std::vector<std::string>{"牵牛花 枯萎 0 秒", "空地 空地 尚未种植",
+                                            "牵牛花 种子 36000 秒"}));
+  // 25 for the harvest, 1 for the hoe, 2 for the sow; 1 charm.
+  EXPECT_EQ(window_.Text("基础_个人经验"), "123");
+  EXPECT_EQ(window_.Text("基础_个人魅力"), "11");
+  EXPECT_EQ(window_.Text("基础_个人金钱"), "5000");
 }
 
 TEST_F(PlotActionsTest, AWaterPlotIsSownAfterItsHoeWithTheChosenWaterPlant) {

@@ -78,6 +78,18 @@ TEST_F(FriendSelectionTest, AFriendOnTheBasicPageAlsoTurnsToTheFriendPage) {
                                                "page 1", "enabled", "busy hidden"}));
 }
 
+// While a sweep shows the busy strip, a friend chosen by hand opens as usual and the strip
+// stays for the sweep.
+TEST_F(FriendSelectionTest, AFriendChosenDuringASweepOpensAndLeavesTheSweepsStrip) {
+  window_.SetVisible(kBusyPanel, true);  // as the sweep shows it
+  window_.SetIndex(kBasicTree, 1);
+  OpenSelectedFriend(session_, kBasicTree);
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"busy shown", "disabled", "garden listed", "page 1",
+                                               "enabled"}));
+  EXPECT_TRUE(window_.Visible(kBusyPanel));
+  EXPECT_EQ(window_.Text(kFriendGardenOwnerLabel), "阿花 (20002) 的花园");
+}
+
 TEST_F(FriendSelectionTest, GroupsNothingSelectedAndTheOwnEntryDoNothing) {
   for (const int index : {0, -1, 7}) {
     window_.SetIndex(kBasicTree, index);

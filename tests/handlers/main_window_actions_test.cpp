@@ -6,23 +6,12 @@
 #include <vector>
 
 #include "base/product_info.h"
+#include "handlers/main_window_startup.h"
 #include "support/scripted_dialogs.h"
 #include "window/main_window_layout.h"
 
 namespace floravin {
 namespace {
-
-class RecordingShell final : public ShellOpener {
- public:
-  explicit RecordingShell(std::vector<std::string>& steps) : steps_(steps) {}
-  bool OpenWithShell(const std::string& target, const std::string&, int) override {
-    steps_.push_back("open " + target);
-    return false;  // no browser: the program ends all the same
-  }
-
- private:
-  std::vector<std::string>& steps_;
-};
 
 TEST(ClearLog, LeavesOnlyTheNoticeAndTheNextLineFollowsIt) {
   ManualClock clock(LocalTime{2009, 9, 5, 8, 3, 7});
@@ -32,13 +21,23 @@ TEST(ClearLog, LeavesOnlyTheNoticeAndTheNextLineFollowsIt) {
   log.LogActivity("偷取 花匠 的 黄玫瑰 3 朵");
 
   ClearLog(state, log);
-  const std::string notice = "提示: 日志清理完毕,如果软件出现任何问题,请您登陆以下地址反馈: \r\n" +
-                             std::string(product::kFeedbackAddress) + "\r\n";
-  EXPECT_EQ(ClearLogNotice(), notice);
-  EXPECT_EQ(log.Text(), notice);
+  EXPECT_EQ(log.Text(), ClearLogNotice(product::FeedbackAddress()));
 
   log.LogActivity("正在初始化: 好友列表");
-  EXPECT_EQ(log.Text(), notice + "[2009-9-5 8:3:7]-正在初始化: 好友列表\r\n");
+  EXPECT_EQ(log.Text(), ClearLogNotice(product::FeedbackAddress()) +
+                            "[2009-9-5 8:3:7]-正在初始化: 好友列表\r\n");
+}
+
+// The notices name the feedback address only when the build gives one.
+TEST(FeedbackAddress, NoticesNameItOnlyWhenThereIsOne) {
+  EXPECT_EQ(product::FeedbackAddress(), "") << "the default build names none";
+  EXPECT_EQ(ClearLogNotice(""), "提示: 日志清理完毕\r\n");
+  EXPECT_EQ(StartupFeedbackMessage(""), "");
+  EXPECT_EQ(ClearLogNotice("https://example.org/bugs"),
+            "提示: 日志清理完毕,如果软件出现任何问题,请您登陆以下地址反馈: \r\n"
+            "https://example.org/bugs\r\n");
+  EXPECT_EQ(StartupFeedbackMessage("https://example.org/bugs"),
+            "如果软件出现任何问题,请您登陆以下地址反馈: \r\nhttps://example.org/bugs");
 }
 
 TEST(ClearLog, WorksBehindTheBusyPanelWithTheWindowDisabled) {
@@ -62,10 +61,9 @@ TEST(ConfirmExit, NoLeavesEverythingRunning) {
   ScriptedDialogs dialogs;
   dialogs.QueueYesNo(false);
   std::vector<std::string> steps;
-  RecordingShell shell(steps);
   const ExitSteps exit{[&] { steps.push_back("tray removed"); }, [&] { steps.push_back("ended"); }};
 
-  EXPECT_FALSE(ConfirmExit(dialogs, shell, exit));
+  EXPECT_FALSE(ConfirmExit(dialogs, exit));
   EXPECT_TRUE(steps.empty());
   ASSERT_EQ(dialogs.Shown().size(), 1u);
   EXPECT_EQ(dialogs.Shown()[0].kind, ScriptedDialogs::Kind::YesNo);
@@ -73,16 +71,14 @@ TEST(ConfirmExit, NoLeavesEverythingRunning) {
   EXPECT_EQ(dialogs.Shown()[0].text, "提示: 您确定要退出本软件吗? &_& ");
 }
 
-TEST(ConfirmExit, YesRemovesTheTrayIconOpensTheFeedbackPageOnceAndEnds) {
+TEST(ConfirmExit, YesRemovesTheTrayIconAndEndsOpeningNothing) {
   ScriptedDialogs dialogs;
   dialogs.QueueYesNo(true);
   std::vector<std::string> steps;
-  RecordingShell shell(steps);
   const ExitSteps exit{[&] { steps.push_back("tray removed"); }, [&] { steps.push_back("ended"); }};
 
-  EXPECT_TRUE(ConfirmExit(dialogs, shell, exit));
-  EXPECT_EQ(steps, (std::vector<std::string>{
-                       "tray removed", "open " + std::string(product::kFeedbackAddress), "ended"}));
+  EXPECT_TRUE(ConfirmExit(dialogs, exit));
+  EXPECT_EQ(steps, (std::vector<std::string>{"tray removed", "ended"}));
 }
 
 TEST(HideToTray, TellsTheUserWhereTheWindowGoes) {

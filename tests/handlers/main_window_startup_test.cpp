@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "support/scripted_dialogs.h"
@@ -85,10 +86,9 @@ class MainWindowStartupTest : public ::testing::Test {
   WindowState& window_ = host_.window();
 };
 
-const std::vector<std::string> kStartupMessages = {
-    "正在初始化: 植物信息", "正在初始化: 商店信息", "正在初始化: 配置信息",
-    "正在初始化: 仓库信息", "正在初始化: 我的花园", "正在初始化: 好友列表",
-    "如果软件出现任何问题,请您登陆以下地址反馈: \r\nhttps://floravin.invalid/feedback"};
+const std::vector<std::string> kStartupMessages = {"正在初始化: 植物信息", "正在初始化: 商店信息",
+                                                   "正在初始化: 配置信息", "正在初始化: 仓库信息",
+                                                   "正在初始化: 我的花园", "正在初始化: 好友列表"};
 
 TEST_F(MainWindowStartupTest, LoadsEverythingInOrderBehindTheBusyPanel) {
   StateRecorder recorder(window_);
@@ -197,6 +197,31 @@ TEST_F(MainWindowStartupTest, AProfileLoadThatEndsTheProgramStopsTheSequence) {
   EXPECT_FALSE(server_.requests().LastTo("/cgi/svr/face/getface").has_value());
   EXPECT_FALSE(window_.Enabled(WindowState::kWindow));
   EXPECT_EQ(host_.startTick().load(), 0);
+}
+
+// The profile answers that the login has lapsed: nothing goes out after it (no avatar, no
+// garden, no friend list), no later step is announced, and the window is left usable for the
+// handling of the lapse.
+TEST_F(MainWindowStartupTest, ALoginFoundLapsedByTheProfileSendsNothingMore) {
+  server_.knobs().Lapse("/cgi-bin/rosary0909_get_init_first_self");
+  StartupSteps steps;
+  bool gardenFetched = false, friendsLoaded = false;
+  steps.loadProfile = LoadProfile;
+  steps.fetchOwnGarden = [&](RunContext&) { gardenFetched = true; };
+  steps.loadFriendList = [&](RunContext&) { friendsLoaded = true; };
+  server_.requests().Clear();
+  MainWindowStartup(host_.session(), steps, host_.startTick());
+  lanes_.WaitIdle();
+
+  std::vector<std::string> paths;
+  for (const auto& request : server_.requests().All()) paths.push_back(request.path);
+  EXPECT_EQ(paths, std::vector<std::string>{"/cgi-bin/rosary0909_get_init_first_self"});
+  EXPECT_FALSE(gardenFetched);
+  EXPECT_FALSE(friendsLoaded);
+  const std::vector<std::string> messages = Messages(host_.log());
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "正在初始化: 我的花园"), 0);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "正在初始化: 好友列表"), 0);
+  EXPECT_TRUE(host_.session().LoginLapsed());
 }
 
 TEST_F(MainWindowStartupTest, CreationShowsADisabledWindowAndRunsTheSequenceOnATask) {

@@ -57,6 +57,21 @@ TEST_F(WarehouseShopTest, SellGoodsLogsTheSaleOrTheServersReason) {
   EXPECT_EQ(window_.RowCount(kWarehouseList), 1) << "selling alone changes no list";
 }
 
+// The gold label follows what the answers say at once: a sale adds its gold, a purchase
+// leaves what the answer says is left; no profile is asked for.
+TEST_F(WarehouseShopTest, ASaleOrAPurchaseChangesTheGoldLabelByItsAmount) {
+  Stock({{21, 12}});
+  ASSERT_EQ(window_.Text("基础_个人金钱"), "1000");
+  ASSERT_TRUE(SellGoods(session_, "21", "12"));
+  EXPECT_EQ(window_.Text("基础_个人金钱"), "2200");
+  window_.SetIndex(kShopListControl, 0);
+  dialogs_.QueueNumber("2");
+  BuyChosenSeeds(session_);
+  EXPECT_EQ(window_.Text("基础_个人金钱"), std::to_string(Gold()));
+  EXPECT_LT(Gold(), 2200);
+  EXPECT_EQ(server_.requests().CountTo(kProfilePath), 0u);
+}
+
 TEST_F(WarehouseShopTest, SellAllAnsweredNoSendsNothing) {
   Stock({{21, 2}});
   dialogs_.QueueYesNo(false);

@@ -37,6 +37,30 @@ TEST(ActivityLog, LineIsTimestampDashMessageCrLf) {
             "[2009-9-5 8:3:7]-two\r\nrows\r\n");
 }
 
+// A once-per-run line is written by the first caller only, however many threads race for it;
+// another key and another log (the next run) write their own.
+TEST(ActivityLog, AOnceLineIsWrittenOncePerLogWhateverTheRace) {
+  ManualClock clock(LocalTime{2009, 9, 5, 8, 3, 7});
+  ActivityLog log(clock);
+  std::atomic<int> written = 0;
+  {
+    std::latch start(8);
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < 8; ++t) {
+      threads.emplace_back([&] {
+        start.arrive_and_wait();
+        for (int i = 0; i < 100; ++i) written += log.LogActivityOnce("water", "不浇水") ? 1 : 0;
+      });
+    }
+  }
+  EXPECT_EQ(written, 1);
+  EXPECT_TRUE(log.LogActivityOnce("roses", "不送花"));
+  EXPECT_FALSE(log.LogActivityOnce("roses", "不送花"));
+  EXPECT_EQ(log.Text(), "[2009-9-5 8:3:7]-不浇水\r\n[2009-9-5 8:3:7]-不送花\r\n");
+  ActivityLog nextRun(clock);
+  EXPECT_TRUE(nextRun.LogActivityOnce("water", "不浇水"));
+}
+
 TEST(ActivityLog, ReplaceKeepsOnlyTheNoticeAndLaterLinesFollowIt) {
   ManualClock clock(LocalTime{2020, 2, 3, 4, 5, 6});
   ActivityLog log(clock);

@@ -108,7 +108,10 @@ TEST_F(RunStatisticsTest, ReportPrintsTotalsAndHours) {
   EXPECT_NE(report.find("本次运行 (第 1 次):\n"), std::string::npos) << report;
   EXPECT_NE(report.find("  收获: 1 次, 20 件, 价值 120 金币\n"), std::string::npos) << report;
   EXPECT_NE(report.find("  偷取: 1 次, 2 件, 价值 12 金币\n"), std::string::npos) << report;
-  EXPECT_NE(report.find("  金币: 5000 -> 5132 (+132)\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("  金币: 5000 -> 5132 (+132)\n"
+                        "  收入: 收获 120 + 偷取 12 + 出售 0 = 132 金币\n"),
+            std::string::npos)
+      << report;
   EXPECT_NE(report.find("  经验: 300 -> 325 (+25)\n"), std::string::npos) << report;
   // 12:10 and 13:11 in Shanghai (the tests' time zone): two hour rows.
   EXPECT_NE(report.find("  2026-12-14 12:00     1     20      1      2      0        0      0"

@@ -177,6 +177,20 @@ TEST_F(LoginRequestTest, ANumberThatIsNoAccountNumberIsRefusedWithoutSending) {
   EXPECT_EQ(Login("10001", kPassword, "ABCD"), LoginResult::kSignedIn);
 }
 
+// An empty password box sends nothing and says what is missing; the code is not used up.
+TEST_F(LoginRequestTest, AnEmptyPasswordGetsTheNoticeAndSendsNothing) {
+  ScriptedDialogs dialogs;
+  const LoginRequestContext context{window_, dialogs, server_.BaseUrl(),
+                                    [this] { FetchPicture(); }};
+  EXPECT_EQ(LoginRequest(context, "10001", "", "ABCD"), LoginResult::kNotSent);
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].text, "请输入QQ密码");
+  EXPECT_EQ(dialogs.Shown()[0].title, "提示");
+  EXPECT_EQ(server_.requests().CountTo("/login"), 0u);
+  EXPECT_EQ(pictures_, 1) << "the code shown is still good";
+  EXPECT_EQ(Login("10001", kPassword, "ABCD"), LoginResult::kSignedIn);
+}
+
 TEST_F(LoginRequestTest, ACodeServesOneAttemptOnly) {
   EXPECT_EQ(Login("10001", "wrong", "ABCD"), LoginResult::kRefused);
   // The refusal fetched a new picture, and with it a new code.

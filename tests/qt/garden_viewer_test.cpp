@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QTest>
 #include <QWebEnginePage>
@@ -436,6 +437,21 @@ TEST_F(GardenViewerProcessTest, OneViewerRaisedFollowingANewLoginAndStartedAnewA
   ASSERT_TRUE(WaitFor([&] { return server.requests().CountTo("/") > pageLoads; }, kPageWaitMs));
   QTest::qWait(300);
   EXPECT_EQ(LogLines().size(), 1u) << log.Text();
+}
+
+}  // namespace
+}  // namespace floravin
+
+namespace floravin {
+namespace {
+
+// WebEngine's account of its OpenGL set-up stays off standard error (the test program
+// prepares WebEngine as the program does).
+TEST(WebEngineSetup, TheOpenGlReportIsSilenced) {
+  const QLoggingCategory context("qt.webenginecontext");
+  EXPECT_FALSE(context.isInfoEnabled());
+  EXPECT_FALSE(context.isDebugEnabled());
+  EXPECT_FALSE(context.isWarningEnabled());
 }
 
 }  // namespace

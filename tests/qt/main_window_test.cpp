@@ -5,24 +5,29 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <thread>
 
 #include "base/product_info.h"
-#include "support/scripted_dialogs.h"
 #include "gui_test_helpers.h"
 #include "qt/control_widgets.h"
+#include "settings/settings_file.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_folder.h"
 #include "window/main_window_layout.h"
 
 namespace floravin {
@@ -550,27 +555,41 @@ TEST_F(MainWindowTest, ClearLogLeavesTheNoticeWithoutTimestampAndTheNextLineFoll
   QTest::mouseClick(Find<QPushButton>(std::string(kClearLogButton)), Qt::LeftButton);
   log.LogActivity("正在初始化: 好友列表");
   Settle();
-  const QString notice =
-      QString("提示: 日志清理完毕,如果软件出现任何问题,请您登陆以下地址反馈: \n") +
-      Q(std::string(product::kFeedbackAddress)) + "\n";
+  const QString notice = QString("提示: 日志清理完毕\n");
   EXPECT_EQ(Find<QPlainTextEdit>(std::string(kLogBox))->toPlainText(),
             notice + "[2009-9-5 8:3:7]-正在初始化: 好友列表\n");
   EXPECT_TRUE(window->isEnabled());
   EXPECT_TRUE(Find<QFrame>(std::string(kBusyPanel))->isHidden());
 }
 
-TEST_F(MainWindowTest, BusyPanelCoversTheTabsAndDisablesTheWindow) {
+// The busy strip sits in the tab row right of the tabs: it covers no control, so a page can
+// be changed and used while it shows; at twice the width it keeps to the right end.
+TEST_F(MainWindowTest, TheBusyStripCoversNoControlAndLeavesThePagesUsable) {
   window->show();
   state.SetVisible(kBusyPanel, true);
-  state.SetEnabled(WindowState::kWindow, false);
   Settle();
   auto* panel = Find<QFrame>(std::string(kBusyPanel));
+  auto* tabs = Find<QTabWidget>(std::string(kMainTabs));
   EXPECT_TRUE(panel->isVisible());
-  EXPECT_FALSE(window->isEnabled());
-  EXPECT_FALSE(Find<QPushButton>("功能_开始工作")->isEnabled());
-  // Lies above the tab control.
-  QWidget* top = window->childAt(panel->geometry().center());
-  EXPECT_TRUE(top == panel || panel->isAncestorOf(top));
+  for (const QSize size : {QSize(694, 475), QSize(1600, 1000)}) {
+    SCOPED_TRACE(size.width());
+    window->resize(size);
+    Settle();
+    EXPECT_EQ(panel->geometry().right(), window->width() - 1);
+    const QRect tabRow = tabs->tabBar()->geometry().translated(tabs->pos());
+    EXPECT_FALSE(panel->geometry().intersects(tabRow))
+        << "the tabs stay clickable; their row ends at " << tabRow.right();
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+      if (!KindOf(control) || control == panel || control == tabs || panel->isAncestorOf(control) ||
+          !control->isVisible() || KindOf(control) == ControlKind::TabPage)
+        continue;
+      const QRect rect(control->mapTo(window.get(), QPoint(0, 0)), control->size());
+      EXPECT_FALSE(panel->geometry().intersects(rect)) << control->objectName().toStdString();
+    }
+  }
+  tabs->setCurrentIndex(3);
+  EXPECT_EQ(tabs->currentIndex(), 3);
+  EXPECT_TRUE(Find<QPushButton>("仓库_出售全部")->isEnabled());
 }
 
 TEST_F(MainWindowTest, AnsweringNoToTheExitQuestionKeepsTheProgramRunning) {
@@ -587,13 +606,13 @@ TEST_F(MainWindowTest, AnsweringNoToTheExitQuestionKeepsTheProgramRunning) {
   EXPECT_EQ(dialogs.Shown()[0].text, "提示: 您确定要退出本软件吗? &_& ");
 }
 
-TEST_F(MainWindowTest, AnsweringYesRemovesTheTrayOpensTheFeedbackPageOnceAndEnds) {
+TEST_F(MainWindowTest, AnsweringYesRemovesTheTrayAndEndsOpeningNothing) {
   window->show();
   window->ShowTrayIcon();
   dialogs.QueueYesNo(true);
   EXPECT_TRUE(window->close());
   EXPECT_EQ(ended, 1);
-  EXPECT_EQ(shell.opened, (std::vector<std::string>{std::string(product::kFeedbackAddress)}));
+  EXPECT_TRUE(shell.opened.empty());
   EXPECT_FALSE(window->TrayIcon()->isVisible());
 }
 
@@ -685,6 +704,166 @@ TEST_F(MainWindowTest, FriendTreesShowExpandedGroupsAndKeepWhatTheUserFolds) {
   Settle();
   ASSERT_EQ(tree->topLevelItemCount(), 1);
   EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
+}
+
+}  // namespace
+}  // namespace floravin
+
+namespace floravin {
+namespace {
+
+// A right click on a friend in either tree opens its menu and does nothing else: the
+// selection stays where it was and no selection is reported to the handlers (which would
+// load and steal from the friend's garden). A left click still selects.
+TEST_F(MainWindowTest, ARightClickOnAFriendOpensTheMenuAndSelectsNothing) {
+  const std::vector<TreeItem> items = {{"我的好友 (2 人)", 1, -1, true},
+                                       {"阿花(20002) 金钱:300 蓝钻:1", 20002, 0, false},
+                                       {"小明(30003) 金钱:50 蓝钻:0", 30003, 0, false}};
+  for (const std::string tree : {"基础_好友数据", "好友_好友列表"}) {
+    state.SetTreeItems(tree, items);
+    state.SetIndex(tree, 1);
+  }
+  std::vector<std::string> reported;
+  window->Binder().OnAny([&](const ControlInput& input) {
+    if (input.event == ControlEvent::ItemChosen) reported.push_back(input.control);
+  });
+  window->show();
+  auto* tabs = Find<QTabWidget>(std::string(kMainTabs));
+  for (const std::string tree : {"基础_好友数据", "好友_好友列表"}) {
+    SCOPED_TRACE(tree);
+    tabs->setCurrentIndex(tree == "基础_好友数据" ? 0 : 1);
+    Settle();
+    reported.clear();
+    auto* view = Find<QTreeWidget>(tree);
+    QTreeWidgetItem* other = view->topLevelItem(0)->child(1);
+    ASSERT_NE(other, nullptr);
+    const QPoint at = view->visualItemRect(other).center();
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::RightButton, {}, at);
+    // The menu request the platform sends after the press.
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &request);
+    Settle();
+    QMenu* menu = window->Binder().OpenMenu();
+    ASSERT_NE(menu, nullptr) << "the right click opens the menu";
+    EXPECT_TRUE(menu->isVisible());
+    menu->close();
+    EXPECT_EQ(state.Index(tree), 1);
+    EXPECT_EQ(view->selectedItems(), QList<QTreeWidgetItem*>{view->topLevelItem(0)->child(0)});
+    EXPECT_EQ(tabs->currentIndex(), tree == "基础_好友数据" ? 0 : 1);
+    EXPECT_TRUE(reported.empty());
+
+    Settle();
+    view->setCurrentItem(other);  // as a left click does
+    EXPECT_EQ(state.Index(tree), 2) << "any other way of choosing still selects";
+    EXPECT_EQ(reported, std::vector<std::string>{tree});
+  }
+}
+
+}  // namespace
+}  // namespace floravin
+
+namespace floravin {
+namespace {
+
+// The window a player can widen: it opens at the laid-out size, and when grown the lists,
+// trees and the log take the room while the buttons, status bar and figures keep their
+// distance to the edges they follow.
+TEST_F(MainWindowTest, AGrownWindowGivesTheRoomToItsListsAndKeepsTheRestAnchored) {
+  window->show();
+  Settle();
+  EXPECT_EQ(window->size(), QSize(694, 475));
+  EXPECT_EQ(window->minimumSize(), QSize(694, 475));
+  EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  window->resize(1600, 1000);
+  for (int page = 0; page < 6; ++page) {
+    state.SetIndex(kMainTabs, page);
+    Settle();
+  }
+  QWidget* tabs = window->Control(kMainTabs);
+  struct Case {
+    const char* name;
+    QRect expected;  // in the window (tab page controls: in the tab control)
+  };
+  // 906 more pixels of width and 525 of height: the tab control takes 70 % of the height
+  // (368), the log the rest.
+  const Case cases[] = {
+      {"选择夹1", {0, 61, 1600, 668}},         {"显示_日志信息", {0, 730, 1426, 249}},
+      {"显示_状态信息", {0, 980, 1600, 20}},   {"功能_开始工作", {1430, 730, 80, 24}},
+      {"功能_隐藏软件", {1518, 792, 80, 24}},  {"基础_我的农场", {2, 21, 1082, 600}},
+      {"基础_好友数据", {1085, 21, 512, 645}}, {"好友_成熟计算", {2, 21, 1595, 645}},
+      {"商店_植物商店", {2, 21, 825, 618}},    {"仓库_我的仓库", {829, 21, 454, 618}},
+      {"仓库_我的包裹", {1285, 21, 309, 618}}, {"商店_购买植物", {761, 641, 66, 24}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget* widget = window->Control(c.name);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(LayoutRect(widget, tabs), c.expected);
+  }
+  window->resize(694, 475);
+  Settle();
+  EXPECT_EQ(LayoutRect(window->Control("商店_植物商店"), tabs), QRect(2, 21, 372, 250));
+  EXPECT_EQ(window->Control("功能_开始工作")->geometry(), QRect(524, 362, 80, 24));
+}
+
+// Where the user left the window and how wide they made a column is in the settings file and
+// comes back with the next window; a column the user sized keeps its width when rows come.
+TEST_F(MainWindowTest, AResizedWindowKeepsItsGeometryAndColumnsAcrossARestart) {
+  testing::TempFolder folder;
+  {
+    SettingsFile settings(folder.Path());
+    window->KeepLayoutIn(settings);
+    window->show();
+    Settle();
+    window->setGeometry(120, 90, 1000, 640);
+    Find<QTreeWidget>("商店_植物商店")->setColumnWidth(5, 77);
+    Settle();
+    window->SaveLayout();
+    ASSERT_TRUE(settings.Flush());
+    window.reset();
+  }
+  SettingsFile settings(folder.Path());
+  EXPECT_EQ(settings.Find("窗口布局", "主窗口"), "120,90,1000,640");
+  window = std::make_unique<MainWindow>(state, log, dialogs, shell);
+  window->KeepLayoutIn(settings);
+  window->show();
+  Settle();
+  EXPECT_EQ(window->geometry().size(), QSize(1000, 640));
+  auto* shop = Find<QTreeWidget>("商店_植物商店");
+  EXPECT_EQ(shop->columnWidth(5), 77);
+  state.SetRows("商店_植物商店",
+                {{"216", "牵牛花", "1", "36", "600", "二十五点经验二十五点经验二十五点经验", "20",
+                  "12", "0"}},
+                false);
+  Settle();
+  EXPECT_EQ(shop->columnWidth(5), 77) << "the user's width stands";
+}
+
+// Every column of every list starts as wide as its header text and widens to its texts, up
+// to a limit; a friend row cut at the tree's edge shows its whole text as a tooltip.
+TEST_F(MainWindowTest, ColumnsFitTheirTextsUpToALimitAndFriendRowsHaveTheirTextAsTooltip) {
+  window->show();
+  state.SetIndex(kMainTabs, 3);
+  state.SetRows("商店_植物商店",
+                {{"216", "牵牛花", "1", "36", "600", "25", "20", "12", "0"},
+                 {"9", std::string(60, 'W'), "1", "1", "1", "1", "1", "1", "1"}},
+                false);
+  Settle();
+  auto* shop = Find<QTreeWidget>("商店_植物商店");
+  const QFontMetrics metrics = shop->fontMetrics();
+  for (int column = 0; column + 1 < shop->columnCount(); ++column) {
+    SCOPED_TRACE(column);
+    EXPECT_GE(shop->columnWidth(column),
+              metrics.horizontalAdvance(shop->headerItem()->text(column)));
+    EXPECT_LE(shop->columnWidth(column), 240);
+  }
+  EXPECT_EQ(shop->columnWidth(1), 240) << "a very long name is cut at the limit";
+  const std::string row = "一个名字很长很长很长的好友(4123456789) 金钱:123456789 蓝钻:7";
+  state.SetTreeItems("好友_好友列表", {{"我的好友 (1 人)", 1, -1, true}, {row, 4123456789, 0}});
+  Settle();
+  auto* tree = Find<QTreeWidget>("好友_好友列表");
+  EXPECT_EQ(tree->topLevelItem(0)->child(0)->toolTip(0), QString::fromStdString(row));
 }
 
 }  // namespace

@@ -87,13 +87,13 @@ QWidget* DemoLoginWindowReady() {
   return login;
 }
 
-// The main window once its start-up is over (the feedback entry closes it); null before.
+// The main window once its start-up is over (the window is enabled again after the last
+// step); null before.
 QWidget* MainWindowReady() {
   QWidget* main = TopLevel(MainWindowLayout().name);
   auto* log = Child<QPlainTextEdit>(main, kLogBox);
   if (!main || !main->isVisible() || !main->isEnabled() || !log ||
-      !log->toPlainText().contains(
-          QString::fromStdString(std::string(product::kFeedbackAddress)))) {
+      !log->toPlainText().contains(QString::fromUtf8("正在初始化: 好友列表"))) {
     return nullptr;
   }
   return main;
@@ -166,7 +166,7 @@ TEST_F(ProgramWindowsTest, DemoSignsInOpensTheMainWindowAndEndsOnTheConfirmedExi
   EXPECT_TRUE(loginBannerShown);
   EXPECT_TRUE(mainBannerShown);
   EXPECT_TRUE(loginHidden);
-  EXPECT_EQ(shell_.opened, std::vector<std::string>{std::string(product::kFeedbackAddress)});
+  EXPECT_TRUE(shell_.opened.empty()) << "nothing is opened at exit";
   for (std::string_view name : {kSkinFileName, kLoginBannerFileName, kMainBannerFileName}) {
     EXPECT_TRUE(std::filesystem::exists(home_.Path() /
                                         std::filesystem::path(std::u8string(name.begin(), name.end()))))
@@ -194,7 +194,8 @@ void SaveScreenScreenshot(const QString& name) {
 // friends; choosing a friend on the basic page lists that friend's garden on the friend page.
 TEST_F(ProgramWindowsTest, DemoListsTheGardenAndTheFriendsAndOpensAChosenFriendsGarden) {
   int ownPlots = 0, groups = 0, friendPlots = 0;
-  QString harvested, firstFriend;
+  QString harvested, firstFriend, owner;
+  qint64 firstNumber = 0;
   WindowScript script({
       PressDemoLogin,
       [&] {
@@ -209,6 +210,7 @@ TEST_F(ProgramWindowsTest, DemoListsTheGardenAndTheFriendsAndOpensAChosenFriends
         harvested = Child<StatusBar>(main, kStatusBar)->PartText(1);
         SaveScreenshot(main, "garden-basic-page");
         firstFriend = first->text(0).section('(', 0, 0);
+        firstNumber = first->data(0, Qt::UserRole + 1).toLongLong();
         tree->setCurrentItem(first);
         return true;
       },
@@ -220,6 +222,7 @@ TEST_F(ProgramWindowsTest, DemoListsTheGardenAndTheFriendsAndOpensAChosenFriends
           return false;
         }
         friendPlots = garden->topLevelItemCount();
+        owner = Child<QLabel>(main, "好友_花园主人")->text();
         SaveScreenshot(main, "garden-friend-page");
         QTimer::singleShot(0, main, &QWidget::close);
         return true;
@@ -236,6 +239,8 @@ TEST_F(ProgramWindowsTest, DemoListsTheGardenAndTheFriendsAndOpensAChosenFriends
   EXPECT_NE(harvested, "0") << "the showcase's ripe crops are harvested at start-up";
   EXPECT_FALSE(firstFriend.isEmpty());
   EXPECT_GT(friendPlots, 0);
+  EXPECT_EQ(owner, firstFriend + QString(" (%1) 的花园").arg(firstNumber))
+      << "the friend page names whose garden it shows";
 }
 
 // The work buttons in the real window take effect through the core, and the clock, a timer of
@@ -481,6 +486,13 @@ TEST_F(ProgramWindowsTest, TheFriendMenuSkipsAndTakesBackAndDimsInBothTrees) {
   EXPECT_EQ(settings.Find("跳过好友", "4123456789"), std::nullopt);
 }
 
+// The settings file's bytes without the section where the window keeps its size and column
+// widths (written as the window opens), which follows the options.
+std::string OptionsSection(const std::string& file) {
+  const auto layout = file.find("[窗口布局]");
+  return layout == std::string::npos ? file : file.substr(0, layout);
+}
+
 // The options of the settings page in the real window: what the file holds is in the widgets
 // once start-up is over (and putting it there writes nothing), and what the user then clicks,
 // chooses or types is in the file when the program has ended, each key on its own.
@@ -534,7 +546,7 @@ TEST_F(ProgramWindowsTest, StoredOptionsComeBackAndUserChangesAreStored) {
                                                           {"自身_种水设置", "睡莲(水)"},
                                                           {"辅助_自动操作_小时", "0"},
                                                           {"file", stored}}));
-  EXPECT_EQ(testing::ReadFileBytes(settings.Path()),
+  EXPECT_EQ(OptionsSection(testing::ReadFileBytes(settings.Path())),
             "[软件设置]\r\n好友_自动杀虫=1\r\n自身_自动买种=真\r\n时间_个人间隔=15\r\n"
             "辅助_浇水目标=20002\r\n自身_种水设置=1\r\n辅助_自动操作_小时=12\r\n"
             "好友_自动阳光=假\r\n辅助_送花目标=34\r\n");
@@ -569,7 +581,7 @@ TEST_F(ProgramWindowsTest, AStopRequestEndsTheProgramWithTheSettingsWritten) {
   EXPECT_EQ(exitCode, 0);
   EXPECT_TRUE(script.Finished()) << "stuck at stage " << script.Current();
   EXPECT_EQ(TopLevel(MainWindowLayout().name), nullptr);
-  EXPECT_EQ(testing::ReadFileBytes(home_.Path() / "配置信息.Ini"),
+  EXPECT_EQ(OptionsSection(testing::ReadFileBytes(home_.Path() / "配置信息.Ini")),
             "[软件设置]\n自身_自动买种=真\n");
 }
 
@@ -703,8 +715,7 @@ TEST_F(ProgramWindowsTest, ALapsedLoginOffersANewLoginOrTheEnd) {
         if (!log || login->isVisible() || !log->toPlainText().contains("重新登陆成功, 继续工作")) {
           return false;
         }
-        logKept = log->toPlainText().contains(
-            QString::fromStdString(std::string(product::kFeedbackAddress)));
+        logKept = log->toPlainText().contains(QString::fromUtf8("正在初始化: 好友列表"));
         QTimer::singleShot(0, main, &QWidget::close);
         return true;
       });
@@ -727,6 +738,142 @@ TEST_F(ProgramWindowsTest, ALapsedLoginOffersANewLoginOrTheEnd) {
     EXPECT_EQ(server.requests().CountTo("/getimage"), again ? 2u : 1u) << "a fresh picture";
     EXPECT_EQ(TopLevel(MainWindowLayout().name), nullptr);
   }
+}
+
+}  // namespace
+}  // namespace floravin
+
+namespace floravin {
+namespace {
+
+// floravin --stats opens the statistics window alone, in the program's skin like every other
+// window of the program.
+TEST_F(ProgramWindowsTest, TheStatisticsWindowAloneWearsTheSkin) {
+  qApp->setStyleSheet({});
+  QString sheet;
+  bool shown = false;
+  WindowScript script({
+      [&] {
+        QWidget* stats = TopLevel("统计窗口");
+        if (!stats || !stats->isVisible()) return false;
+        shown = true;
+        sheet = qApp->styleSheet();
+        QCoreApplication::exit(0);
+        return true;
+      },
+  });
+  ProgramOptions options;
+  options.stats = true;
+  EXPECT_EQ(Run(options), 0);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(sheet.isEmpty()) << "the skin's style sheet is in use";
+}
+
+}  // namespace
+}  // namespace floravin
+
+namespace floravin {
+namespace {
+
+// A walk through the window against a slow local server, for looking at it by eye: the pages
+// at the first-start size, the tabs used while a sweep runs (the shop, the settings, the
+// tracker, a friend chosen by hand), the grown window's pages. Runs only when
+// FLORAVIN_SLOW_SERVER names a floravin-server started with --fixed-code ABCD
+// --register-on-login --town and a --knob-delay-ms; the pictures go to
+// FLORAVIN_SCREENSHOT_DIR. What it checks holds on any server: during the sweep a tab click
+// changes the page and a friend chosen by hand opens, while the sweep goes on.
+TEST_F(ProgramWindowsTest, TabsStayUsableDuringASlowSweep) {
+  const QString server = qEnvironmentVariable("FLORAVIN_SLOW_SERVER");
+  if (server.isEmpty()) GTEST_SKIP() << "FLORAVIN_SLOW_SERVER is not set";
+  QWidget* main = nullptr;
+  QTabWidget* tabs = nullptr;
+  int page = 0;
+  bool tabsUsable = false, friendOpened = false, sweepStillRunning = false;
+  QString chosen;
+  const auto busy = [&] { return Child<QWidget>(main, kBusyPanel)->isVisible(); };
+  std::vector<WindowScript::Stage> stages = {
+      [&] {
+        main = MainWindowReady();
+        if (!main) return false;
+        tabs = Child<QTabWidget>(main, kMainTabs);
+        return true;
+      },
+      [&] {
+        // Each page at the first-start size, one per poll (so it is drawn).
+        if (page > 0) SaveScreenshot(main, QString("first-start-page-%1").arg(page - 1));
+        if (page == tabs->count()) {
+          tabs->setCurrentIndex(0);
+          Child<QPushButton>(main, "功能_开始工作")->click();
+          return true;
+        }
+        tabs->setCurrentIndex(page++);
+        return false;
+      },
+      [&] {
+        if (!busy()) return false;
+        tabs->setCurrentIndex(3);
+        tabsUsable = tabs->currentIndex() == 3;
+        return true;
+      },
+      [&] {
+        SaveScreenshot(main, "sweep-shop-page");
+        tabs->setCurrentIndex(4);
+        Child<QCheckBox>(main, "辅助_自动摇花")->click();
+        return true;
+      },
+      [&] {
+        SaveScreenshot(main, "sweep-settings-page");
+        tabs->setCurrentIndex(2);
+        return true;
+      },
+      [&] {
+        SaveScreenshot(main, "sweep-tracker-page");
+        tabs->setCurrentIndex(1);
+        auto* tree = Child<QTreeWidget>(main, "好友_好友列表");
+        QTreeWidgetItem* group = tree->topLevelItem(0);
+        QTreeWidgetItem* last = group ? group->child(group->childCount() - 1) : nullptr;
+        if (!last) return false;
+        chosen = last->text(0).section('(', 0, 0);
+        tree->setCurrentItem(last);
+        return true;
+      },
+      [&] {
+        const QString owner = Child<QLabel>(main, "好友_花园主人")->text();
+        if (!owner.startsWith(chosen + " (")) return false;
+        friendOpened = true;
+        sweepStillRunning = busy();
+        SaveScreenshot(main, "sweep-friend-chosen-by-hand");
+        return true;
+      },
+      [&] {
+        if (busy()) return false;
+        SaveScreenshot(main, "after-sweep-friend-page");
+        main->resize(1600, 1000);
+        page = 0;
+        return true;
+      },
+      [&] {
+        if (page > 0) SaveScreenshot(main, QString("grown-page-%1").arg(page - 1));
+        if (page == tabs->count()) {
+          QTimer::singleShot(0, main, &QWidget::close);
+          return true;
+        }
+        tabs->setCurrentIndex(page++);
+        return false;
+      },
+      AnswerExitQuestionYes,
+  };
+  WindowScript script(std::move(stages));
+  ProgramOptions options;
+  options.server = server.toStdString();
+  options.number = "10001";
+  options.password = "pw";
+  options.code = "ABCD";
+  EXPECT_EQ(Run(options, 600000), 0);
+  EXPECT_TRUE(script.Finished()) << "stuck at stage " << script.Current();
+  EXPECT_TRUE(tabsUsable);
+  EXPECT_TRUE(friendOpened);
+  EXPECT_TRUE(sweepStillRunning) << "the sweep goes on";
 }
 
 }  // namespace

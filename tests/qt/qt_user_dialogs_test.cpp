@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -77,6 +78,64 @@ TEST(QtUserDialogs, OnTheGuiThreadBoxesRunDirectly) {
   });
   dialogs.Message("提示: 软件即将隐藏到屏幕右下角,您可以随时点击托盘图标呼出软件!");
   EXPECT_EQ(shown, "提示: 软件即将隐藏到屏幕右下角,您可以随时点击托盘图标呼出软件!");
+}
+
+// Boxes the callers leave without a title or icon get the program's name and the icon their
+// text asks for; a given title and icon are kept.
+TEST(QtUserDialogs, EveryBoxHasTheProgramsNameOrItsOwnTitleAndTheIconThatMatches) {
+  struct Case {
+    const char* text;
+    const char* title;
+    BoxIcon icon;
+    const char* shownTitle;
+    QMessageBox::Icon shownIcon;
+  };
+  const Case cases[] = {
+      {"警告: 登陆失败,请您从新登陆!", "", BoxIcon::None, "Floravin", QMessageBox::Warning},
+      {"提示: 软件即将隐藏到屏幕右下角,您可以随时点击托盘图标呼出软件!", "", BoxIcon::None,
+       "Floravin", QMessageBox::Information},
+      {"请输入QQ密码", "提示", BoxIcon::None, "提示", QMessageBox::Information},
+      {"出错了", "Floravin", BoxIcon::Warning, "Floravin", QMessageBox::Warning},
+  };
+  QtUserDialogs dialogs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    AnswerNextBox([&](QWidget* widget) {
+      auto* box = qobject_cast<QMessageBox*>(widget);
+      title = box->windowTitle();
+      icon = box->icon();
+      ClickButton(box, "确定");
+    });
+    dialogs.Message(c.text, c.title, c.icon);
+    EXPECT_EQ(title, QString::fromUtf8(c.shownTitle));
+    EXPECT_EQ(icon, c.shownIcon);
+  }
+}
+
+// A notice meant for a window that has just been hidden opens over the window the user sees,
+// and a one-line notice keeps its last characters on its line.
+TEST(QtUserDialogs, ANoticeForAHiddenWindowOpensOverTheVisibleOneOnOneLine) {
+  QWidget hidden;
+  hidden.setGeometry(0, 0, 300, 200);
+  QWidget shown;
+  shown.setGeometry(400, 300, 700, 500);
+  shown.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+  QtUserDialogs dialogs(&hidden);
+  QWidget* parent = nullptr;
+  bool wraps = true;
+  AnswerNextBox([&](QWidget* box) {
+    parent = box->parentWidget();
+    if (auto* label = box->findChild<QLabel*>("qt_msgbox_label"))
+      wraps = label->width() < label->fontMetrics().horizontalAdvance(label->text());
+    ClickButton(box, "确定");
+  });
+  dialogs.Message(
+      "提示: 本机没有可用的密码保管服务(密钥环), 您的密码只在本次运行中使用, 不会被保存。", "提示");
+  EXPECT_EQ(parent, &shown);
+  EXPECT_FALSE(wraps);
 }
 
 TEST(QtUserDialogs, NumberBoxTakesDigitsOnlyAndCancelGivesNothing) {

@@ -89,6 +89,7 @@ void FillSample(WindowState& s, ActivityLog& log) {
     s.AppendRow("仓库_我的仓库", {"2" + std::to_string(i), "粉玫瑰", "20", "120", "30", "600"});
     s.AppendRow("仓库_我的包裹", {"2" + std::to_string(i), "粉玫瑰", "3"});
   }
+  s.SetText("好友_花园主人", "花匠1 (100001) 的花园");
   s.SetIndex("基础_我的农场", 2);
   s.SetText("商店_选择植物", "已选择: 粉玫瑰 买价 120");
   s.AddComboItem("自身_播种设置", {"红玫瑰", 21});
@@ -105,8 +106,7 @@ void FillSample(WindowState& s, ActivityLog& log) {
   log.LogActivity("正在初始化: 植物信息");
   log.LogActivity("正在初始化: 商店信息");
   log.LogActivity("偷取 花匠3 的 黄玫瑰 3 朵,卖出获得 90 金币");
-  log.LogActivity(
-      "如果软件出现任何问题,请您登陆以下地址反馈: \r\nhttps://floravin.invalid/feedback");
+  log.LogActivity("正在初始化: 好友列表");
 }
 
 void Save(QWidget* window, const QString& name) {
@@ -169,6 +169,16 @@ TEST(WindowScreenshots, BothWindowsShowTheirCaptionsWhole) {
   state.SetVisible("显示_数据获取", true);
   QApplication::processEvents();
   Save(&main, "main-busy");
+  state.SetVisible("显示_数据获取", false);
+
+  // Grown to a large screen's size: every page again, nothing cut.
+  main.resize(1600, 1000);
+  for (int page = 0; page < tabs->count(); ++page) {
+    state.SetIndex("选择夹1", page);
+    QApplication::processEvents();
+    Save(&main, QString("main-grown-%1").arg(page));
+    for (auto& c : CutTexts(&main)) cut.push_back(c);
+  }
 
   WindowState loginState;
   FillInitialState(LoginWindowLayout(), loginState);
