@@ -175,7 +175,7 @@ TEST_F(MainWindowTest, EveryControlIsItsKindOfWidgetWithItsInitialState) {
         break;
     }
   }
-  EXPECT_EQ(checked, 13);
+  EXPECT_EQ(checked, 14);
 }
 
 TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {

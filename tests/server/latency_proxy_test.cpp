@@ -143,9 +143,15 @@ TEST(LatencyProxy, ClosesConnectionsBeyondItsLimitAndStopsByItself) {
   // Its lifetime over, the relay ends the kept connection without being asked.
   EXPECT_TRUE(ClosedByPeer(kept));
   ::close(kept);
+  // Nothing is relayed any more. (The port itself is free again, so another program on this
+  // machine may already have taken it: a refused connection cannot be asked for.)
   const int late = ConnectToLoopback(proxy.Port());
-  EXPECT_LT(late, 0);
-  if (late >= 0) ::close(late);
+  if (late >= 0) {
+    ::send(late, "two", 3, MSG_NOSIGNAL);
+    std::this_thread::sleep_for(200ms);
+    ::close(late);
+  }
+  EXPECT_EQ(peer.Accepted(), 1);
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ TEST(ControlCatalogue, AMisspeltOrMiskindedLayoutControlIsCaught) {
 
 TEST(ControlCatalogue, EverySettingsKeyIsAStoredControlOfItsKind) {
   EXPECT_EQ(SettingsKeyFaults(StoredKeys()), std::vector<std::string>{});
-  ASSERT_EQ(StoredControls().size(), 29u);
+  ASSERT_EQ(StoredControls().size(), 31u);
   for (const StoredControl& control : StoredControls()) {
     const ControlKind kind = ControlOf(control.id).kind;
     switch (control.kind) {
