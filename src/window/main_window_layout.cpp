@@ -372,7 +372,7 @@ void SetStretches(WindowLayout& layout) {
   for (ControlLayout& c : layout.controls) {
     if (const auto it = named.find(c.name); it != named.end()) {
       c.stretch = it->second;
-    } else if (c.kind == K::TabPage) {
+    } else if (c.kind == ControlKind::TabPage) {
       c.stretch = grow;
     } else if (c.parent == kBasicTabPage && c.geometry.top >= 255) {
       c.stretch = down;  // the avatar and the profile figures, below the garden
