@@ -226,6 +226,44 @@ void AddShopPage(LayoutBuilder& b) {
   b.Add(kSellSelectedButton, page, {562, 273, 126, 24}, "出售选中的植物");
 }
 
+// The settings page's last groups: 辅助设置 (the game's extras, gifts and watering), 扫描设置
+// (gardens read ahead, the own garden guarded) and 便民设置 (the run's clock and what to do at
+// a set time).
+void AddAidGroups(LayoutBuilder& b) {
+  const ControlId side = kSideOptionsGroup;
+  b.Check(kShakeTreeBox, side, 8, 70, "自动摇花");
+  b.Check(kDigTreasureBox, side, 80, 70, "自动挖宝");
+  b.Check(kSendRosesBox, side, 152, 86, "自动送花给");
+  b.Edit(kRoseTargetEdit, side, {240, kRowTop, 80, kRowHeight}, DigitsCentred());
+  b.Check(kWaterFriendBox, side, 328, 86, "自动浇水给");
+  b.Edit(kWaterTargetEdit, side, {416, kRowTop, 80, kRowHeight}, DigitsCentred());
+  b.Check(kGraftBox, side, 504, 70, "自动嫁接");
+  b.Check(kCollectGiftsBox, side, 576, 100, "自动领取礼包");
+
+  const ControlId sweep = kSweepOptionsGroup;
+  b.Label(kSweepCaption1, sweep, {8, kRowTop, 86, kRowHeight}, "同时读取花园");
+  b.Edit(kReadAheadEdit, sweep, {96, kRowTop, 40, kRowHeight}, UpDown(1, 1, 8));
+  b.Label(kSweepCaption2, sweep, {160, kRowTop, 130, kRowHeight}, "个 (1 为逐个读取)");
+  b.Check(kOwnGuardBox, sweep, 296, 190, "自己的花成熟即收 (按秒守护)");
+
+  const ControlId handy = kHandyOptionsGroup;
+  b.Label(kHandyCaption1, handy, {8, kRowTop, 86, kRowHeight}, "软件启动时间:");
+  b.Label(kStartTimeLabel, handy, {96, kRowTop, 112, kRowHeight}, {});
+  b.Label(kHandyCaption2, handy, {216, kRowTop, 80, kRowHeight}, "本次一共运行:");
+  b.Label(kRunTimeLabel, handy, {296, kRowTop, 88, kRowHeight}, {});
+  b.Check(kTimedOperationBox, handy, 392, 70, "自动操作");
+  auto& operation = b.Add(kTimedOperationChoice, handy, {463, kRowTop - 1, 81, kComboHeight});
+  operation.items = {{"关机", 0}, {"重启", 0}, {"注销", 0}, {"关闭软件", 0}};
+  EditRules hour = UpDown(2, 0, 23);
+  hour.readOnly = true;
+  EditRules minute = UpDown(2, 0, 59);
+  minute.readOnly = true;
+  b.Edit(kTimedOperationHour, handy, {545, kRowTop, 24, kRowHeight}, hour);
+  b.Label(kHandyCaption3, handy, {591, kRowTop, 14, kRowHeight}, "点");
+  b.Edit(kTimedOperationMinute, handy, {608, kRowTop, 24, kRowHeight}, minute);
+  b.Label(kHandyCaption4, handy, {654, kRowTop, 14, kRowHeight}, "分");
+}
+
 void AddSettingsPage(LayoutBuilder& b) {
   const struct {
     ControlId id;
@@ -277,38 +315,7 @@ void AddSettingsPage(LayoutBuilder& b) {
   b.Edit(kListIntervalEdit, times, {572, kRowTop, 48, kRowHeight}, UpDown(4, 1, 9999));
   b.Label(kTimeCaption6, times, {640, kRowTop, 30, kRowHeight}, "分钟");
 
-  const ControlId side = kSideOptionsGroup;
-  b.Check(kShakeTreeBox, side, 8, 70, "自动摇花");
-  b.Check(kDigTreasureBox, side, 80, 70, "自动挖宝");
-  b.Check(kSendRosesBox, side, 152, 86, "自动送花给");
-  b.Edit(kRoseTargetEdit, side, {240, kRowTop, 80, kRowHeight}, DigitsCentred());
-  b.Check(kWaterFriendBox, side, 328, 86, "自动浇水给");
-  b.Edit(kWaterTargetEdit, side, {416, kRowTop, 80, kRowHeight}, DigitsCentred());
-  b.Check(kGraftBox, side, 504, 70, "自动嫁接");
-  b.Check(kCollectGiftsBox, side, 576, 100, "自动领取礼包");
-
-  const ControlId sweep = kSweepOptionsGroup;
-  b.Label(kSweepCaption1, sweep, {8, kRowTop, 86, kRowHeight}, "同时读取花园");
-  b.Edit(kReadAheadEdit, sweep, {96, kRowTop, 40, kRowHeight}, UpDown(1, 1, 8));
-  b.Label(kSweepCaption2, sweep, {160, kRowTop, 130, kRowHeight}, "个 (1 为逐个读取)");
-  b.Check(kOwnGuardBox, sweep, 296, 190, "自己的花成熟即收 (按秒守护)");
-
-  const ControlId handy = kHandyOptionsGroup;
-  b.Label(kHandyCaption1, handy, {8, kRowTop, 86, kRowHeight}, "软件启动时间:");
-  b.Label(kStartTimeLabel, handy, {96, kRowTop, 112, kRowHeight}, {});
-  b.Label(kHandyCaption2, handy, {216, kRowTop, 80, kRowHeight}, "本次一共运行:");
-  b.Label(kRunTimeLabel, handy, {296, kRowTop, 88, kRowHeight}, {});
-  b.Check(kTimedOperationBox, handy, 392, 70, "自动操作");
-  auto& operation = b.Add(kTimedOperationChoice, handy, {463, kRowTop - 1, 81, kComboHeight});
-  operation.items = {{"关机", 0}, {"重启", 0}, {"注销", 0}, {"关闭软件", 0}};
-  EditRules hour = UpDown(2, 0, 23);
-  hour.readOnly = true;
-  EditRules minute = UpDown(2, 0, 59);
-  minute.readOnly = true;
-  b.Edit(kTimedOperationHour, handy, {545, kRowTop, 24, kRowHeight}, hour);
-  b.Label(kHandyCaption3, handy, {591, kRowTop, 14, kRowHeight}, "点");
-  b.Edit(kTimedOperationMinute, handy, {608, kRowTop, 24, kRowHeight}, minute);
-  b.Label(kHandyCaption4, handy, {654, kRowTop, 14, kRowHeight}, "分");
+  AddAidGroups(b);
 }
 
 // What each shop plant earns, sortable by any column, and the automatic seed choice.
