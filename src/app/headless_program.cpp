@@ -275,10 +275,11 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
   LoginController login(loginWindow, dialogs, lanes, *setup->settings, passwords,
                         setup->addresses, std::move(hooks));
   // A password left in the clear in the settings file moves into the store, as the login
-  // window does it, filed under the remembered number (else the one given). The demo
-  // account is nothing to remember.
+  // window does it, filed under the remembered number (else the one given); it also serves
+  // this run when none is given. The demo account is nothing to remember.
+  std::string legacyPassword;
   if (!setup->demo) {
-    login.MoveLegacyPassword(
+    legacyPassword = login.MoveLegacyPassword(
         ReadSetting(*setup->settings, kLoginNumberKey, options.number.value_or("")));
   }
 
@@ -323,6 +324,8 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
     }
     if (options.password) {
       password = *options.password;
+    } else if (!legacyPassword.empty()) {
+      password = legacyPassword;
     } else if (auto typed = AskLine(env, "QQ密码: ", true)) {
       password = *typed;
     } else {

@@ -20,7 +20,8 @@ class GameAnswer {
   const std::string& Text() const { return text_; }
   // True when the answer's raw text holds "操作成功".
   bool Succeeded() const;
-  // The "resultstr" member with every double quote removed: why the server refused.
+  // The "resultstr" member with every double quote removed: why the server refused, made
+  // fit for a log line (LogSafeText: no control characters, at most 500 characters).
   std::string FailureReason() const;
   // Why the call failed, for a log line: FailureReason(), or for an answer that gives no
   // reason, what was wrong with it: "服务器没有应答!" (none came) or "服务器的应答无法读取!".

@@ -32,7 +32,7 @@ class LocalServer {
     std::string fixedCode{};
     std::string worldPath{};  // empty: in memory
     // Tests jump the clock by days with one login; sessions end only when a test asks.
-    std::chrono::seconds sessionIdleLimit = std::chrono::hours(24 * 365);
+    std::chrono::seconds loginIdleLimit = std::chrono::hours(24 * 365);
     bool town = false;  // players meet the town's people at their first friend list
   };
 
