@@ -1,7 +1,9 @@
 // floravin-server: the local game server as a program of its own.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -337,6 +339,17 @@ sigset_t BlockStopSignals() {
   return signals;
 }
 
+// Room for the connections the server may hold: the soft limit of open files goes up as far
+// as the hard limit allows (a process starts with 1024 on many systems).
+void RaiseOpenFileLimit(std::size_t connections) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  const rlim_t wanted = std::min<rlim_t>(connections + 64, limit.rlim_max);
+  if (limit.rlim_cur >= wanted) return;
+  limit.rlim_cur = wanted;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 // Serves until SIGINT or SIGTERM; the exit code.
 int Serve(const Arguments& a, const sigset_t& stopSignals) {
   floravin::server::LocalGameServer server(a.options);
@@ -378,6 +391,7 @@ int main(int argc, char** argv) {
     case Parsed::kRun:
       break;
   }
+  RaiseOpenFileLimit(arguments.options.http.maxConnections);
   const sigset_t stopSignals = BlockStopSignals();
   return Serve(arguments, stopSignals);
 }

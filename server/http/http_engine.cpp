@@ -86,9 +86,9 @@ LimitedLog gBodyLog;
 LimitedLog gAcceptLog;
 
 // The bytes of an answer: status line, headers (Content-Length always), blank line, body.
-std::string AnswerBytes(const HttpAnswer& answer, bool withBody, bool closing,
-                        bool sayKeepAlive) {
-  const auto reason = http::obsolete_reason(http::int_to_status(static_cast<unsigned>(answer.status)));
+std::string AnswerBytes(const HttpAnswer& answer, bool withBody, bool closing, bool sayKeepAlive) {
+  const auto reason =
+      http::obsolete_reason(http::int_to_status(static_cast<unsigned>(answer.status)));
   std::string bytes = "HTTP/1.1 " + std::to_string(answer.status) + " ";
   bytes.append(reason.data(), reason.size());
   bytes += "\r\n";
@@ -200,7 +200,7 @@ class HttpEngine::Connection : public std::enable_shared_from_this<Connection> {
   std::list<Connection*>::iterator waitingAt_;
   bool waiting_ = false;
   bool closed_ = false;
-  bool headOnly_ = false;     // a HEAD request: the answer goes without its body
+  bool headOnly_ = false;  // a HEAD request: the answer goes without its body
   bool keepAlive_ = false;
   bool sayKeepAlive_ = false;  // an HTTP/1.0 client asked for keep-alive
   std::size_t served_ = 0;
@@ -246,10 +246,9 @@ void HttpEngine::Connection::ReadHead() {
   parser_.emplace();
   ApplyLimits(*parser_, engine_.limits);
   stream_.expires_after(engine_.limits.headDeadline);
-  http::async_read_header(stream_, buffer_, *parser_,
-                          [self = shared_from_this()](const ErrorCode& error, std::size_t) {
-                            self->OnHead(error);
-                          });
+  http::async_read_header(
+      stream_, buffer_, *parser_,
+      [self = shared_from_this()](const ErrorCode& error, std::size_t) { self->OnHead(error); });
 }
 
 void HttpEngine::Connection::OnHead(const ErrorCode& error) {
@@ -291,10 +290,9 @@ void HttpEngine::Connection::OnHead(const ErrorCode& error) {
 
 void HttpEngine::Connection::ReadBody() {
   stream_.expires_after(engine_.limits.bodyDeadline);
-  http::async_read(stream_, buffer_, *parser_,
-                   [self = shared_from_this()](const ErrorCode& error, std::size_t) {
-                     self->OnBody(error);
-                   });
+  http::async_read(
+      stream_, buffer_, *parser_,
+      [self = shared_from_this()](const ErrorCode& error, std::size_t) { self->OnBody(error); });
 }
 
 void HttpEngine::Connection::OnBody(const ErrorCode& error) {
@@ -352,11 +350,11 @@ void HttpEngine::Connection::Deliver(HttpAnswer answer) {
   }
   if (answer.then) {
     delay_.expires_after(answer.delay);
-    delay_.async_wait([self = shared_from_this(), then = std::move(answer.then)](
-                          const ErrorCode& error) mutable {
-      if (error || self->closed_) return;
-      self->engine_.RunHandler(self, std::move(then));
-    });
+    delay_.async_wait(
+        [self = shared_from_this(), then = std::move(answer.then)](const ErrorCode& error) mutable {
+          if (error || self->closed_) return;
+          self->engine_.RunHandler(self, std::move(then));
+        });
     return;
   }
   Write(AnswerBytes(answer, !headOnly_, !keepAlive_, sayKeepAlive_), !keepAlive_);
@@ -405,16 +403,16 @@ void HttpEngine::Connection::Linger(std::size_t dropped) {
     Close();
     return;
   }
-  stream_.async_read_some(buffer_.prepare(kFirstReadBytes),
-                          [self = shared_from_this(), dropped](const ErrorCode& error,
-                                                               std::size_t n) {
-                            if (self->closed_) return;
-                            if (error) {
-                              self->Close();
-                              return;
-                            }
-                            self->Linger(dropped + n);
-                          });
+  stream_.async_read_some(
+      buffer_.prepare(kFirstReadBytes),
+      [self = shared_from_this(), dropped](const ErrorCode& error, std::size_t n) {
+        if (self->closed_) return;
+        if (error) {
+          self->Close();
+          return;
+        }
+        self->Linger(dropped + n);
+      });
 }
 
 // --- The engine
@@ -440,6 +438,12 @@ void HttpEngine::Impl::OnAccepted(const ErrorCode& error, tcp::socket socket) {
     gAcceptLog.Write("cannot accept a connection: %s", error.message().c_str());
     if (error == asio::error::no_descriptors || error == asio::error::no_buffer_space ||
         error == asio::error::no_memory || error.value() == ENFILE) {
+      // Out of file descriptors: the connection that has waited longest gives up its own.
+      if (!waiting.empty()) {
+        waiting.front()->Close();
+        Accept();
+        return;
+      }
       acceptPause.expires_after(kAcceptPauseOnNoFiles);
       acceptPause.async_wait([this](const ErrorCode& waitError) {
         if (!waitError) Accept();
@@ -473,14 +477,15 @@ void HttpEngine::Impl::RunHandler(std::shared_ptr<Connection> connection,
       answer = HttpAnswer{};
       answer.status = 500;
     }
-    asio::post(io, [this, connection = std::move(connection), answer = std::move(answer)]() mutable {
-      --handlersRunning;
-      connection->Deliver(std::move(answer));
-      if (handlersRunning == 0 && bodyBytesSinceTrim >= kTrimAfterBodyBytes) {
-        bodyBytesSinceTrim = 0;
-        ::malloc_trim(0);
-      }
-    });
+    asio::post(io,
+               [this, connection = std::move(connection), answer = std::move(answer)]() mutable {
+                 --handlersRunning;
+                 connection->Deliver(std::move(answer));
+                 if (handlersRunning == 0 && bodyBytesSinceTrim >= kTrimAfterBodyBytes) {
+                   bodyBytesSinceTrim = 0;
+                   ::malloc_trim(0);
+                 }
+               });
   });
 }
 

@@ -54,9 +54,8 @@ ParsedRequest ParseRequestBytes(std::string_view bytes, const HttpLimits& limits
   ApplyLimits(parser, limits);
   beast::error_code error;
   while (!parser.is_done()) {
-    const std::size_t took =
-        parser.put(boost::asio::buffer(bytes.data() + parsed.used, bytes.size() - parsed.used),
-                   error);
+    const std::size_t took = parser.put(
+        boost::asio::buffer(bytes.data() + parsed.used, bytes.size() - parsed.used), error);
     parsed.used += took;
     if (error == http::error::need_more) return parsed;  // kIncomplete
     if (error) {

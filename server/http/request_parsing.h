@@ -37,9 +37,9 @@ RecordedRequest TakeRequest(RequestParser& parser, std::string peer);
 struct ParsedRequest {
   enum class Outcome { kComplete, kIncomplete, kRefused };
   Outcome outcome = Outcome::kIncomplete;
-  int status = 0;               // the refusal's status when refused
-  std::size_t used = 0;         // bytes the request took when complete
-  RecordedRequest request;      // when complete
+  int status = 0;           // the refusal's status when refused
+  std::size_t used = 0;     // bytes the request took when complete
+  RecordedRequest request;  // when complete
 };
 ParsedRequest ParseRequestBytes(std::string_view bytes, const HttpLimits& limits);
 

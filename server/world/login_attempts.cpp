@@ -23,14 +23,13 @@ std::int64_t LoginAttempts::CountWrong(Run& run, std::int64_t now, int freeGuess
   run.lastWrong = now;
   const int past = run.wrongInARow - freeGuesses;
   if (past <= 0) return 0;
-  const std::int64_t wait = std::min<std::int64_t>(kFirstWait.count() << std::min(past - 1, 20),
-                                                   kLongestWait.count());
+  const std::int64_t wait =
+      std::min<std::int64_t>(kFirstWait.count() << std::min(past - 1, 20), kLongestWait.count());
   run.waitUntil = now + wait;
   return wait;
 }
 
-LoginAttempts::Slowed LoginAttempts::NoteWrongPassword(std::int64_t uin,
-                                                       std::string_view address) {
+LoginAttempts::Slowed LoginAttempts::NoteWrongPassword(std::int64_t uin, std::string_view address) {
   const std::int64_t now = clock_.UnixSeconds();
   std::lock_guard lock(mutex_);
   MakeRoom(now);

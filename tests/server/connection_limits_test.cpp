@@ -176,10 +176,11 @@ TEST(StrictReading, WellFormedRequestsKeepTheirBytes) {
       {"the same Content-Length twice", "POST /a HTTP/1.1\r\nContent-Length: 3\r\n"
                                         "Content-Length: 3\r\n\r\nu=1",
        61, "/a", {{"Content-Length", "3"}, {"Content-Length", "3"}}, "u=1"},
+      // The trailer's field joins the headers.
       {"chunked with an extension and a trailer",
        "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\ngpran\r\n3;x=1\r\nd=1\r\n"
        "0\r\nX-T: a\r\n\r\n",
-       83, "/a", {{"Transfer-Encoding", "chunked"}}, "gprand=1"},
+       83, "/a", {{"Transfer-Encoding", "chunked"}, {"X-T", "a"}}, "gprand=1"},
       {"a body at the limit", "POST /a HTTP/1.1\r\nContent-Length: 16\r\n\r\n0123456789abcdef",
        56, "/a", {{"Content-Length", "16"}}, "0123456789abcdef"},
   };

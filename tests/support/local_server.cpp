@@ -35,7 +35,7 @@ std::string LocalServer::SignIn(std::int64_t uin, std::string_view password,
     EXPECT_TRUE(world().CreateAccount(uin, password, nickname)) << "account " << uin;
   }
   const std::string cookie = world().CreateLogin(uin);
-  EXPECT_FALSE(cookie.empty()) << "no session for " << uin;
+  EXPECT_FALSE(cookie.empty()) << "no login for " << uin;
   return cookie;
 }
 
