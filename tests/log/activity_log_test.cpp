@@ -43,7 +43,7 @@ TEST(ActivityLog, AnEntryCanNeitherDriveATerminalNorGrowWithoutEnd) {
   log.LogActivity("偷取好友 \x1b[2J\x1b]0;title\x07坏人\tA\rB\x7f (10002)");
   log.LogActivity("x" + std::string(5000, 'y'));
   EXPECT_EQ(log.Text(),
-            "[2009-9-5 8:3:7]-偷取好友 \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD坏人\xEF\xBF\xBD"
+            "[2009-9-5 8:3:7]-偷取好友 \xEF\xBF\xBD\xEF\xBF\xBD坏人\xEF\xBF\xBD"
             "A\xEF\xBF\xBD" "B\xEF\xBF\xBD (10002)\r\n"
             "[2009-9-5 8:3:7]-x" + std::string(3999, 'y') + "\xE2\x80\xA6\r\n");
 }

@@ -197,12 +197,13 @@ TEST_F(NoStoreTest, PlainPasswordServesTheRunAndStaysInTheFileAndTheUserIsToldOn
   Type(kLoginCode, "ABCD");
   Controller().WaitIdle();
   EXPECT_EQ(signedIn_, 1);
+  EXPECT_EQ(Stored(kLoginPasswordKey), kPassword);
   Click(kRememberPassword);
+  EXPECT_EQ(Stored(kLoginPasswordKey), "") << "unticking the box forgets it, in the file too";
   Click(kRememberPassword);
   EXPECT_EQ(dialogs_.Texts().size(), 1u);
   EXPECT_FALSE(passwords_.Contents());
   EXPECT_EQ(Stored(kLoginNumberKey), "10001");
-  EXPECT_EQ(Stored(kLoginPasswordKey), kPassword);
 }
 
 TEST_F(NoStoreTest, TickingThePasswordBoxSaysOnceThatItCannotBeKept) {
