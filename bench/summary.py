@@ -83,9 +83,11 @@ def main():
     add("server: RSS after the bodies settled", find(folder, probe, r"s later ([\d.]+) MB"),
         "MB", "< 30 MB", lambda v: v < 30)
     found = find(folder, probe, r"kill: 10 kills .*?: (integrity ok, every balance matches|\d+ faults)")
-    rows.append(("server: kill -9 x10 under load", found[0] if found else "-", "all match",
-                 None if found is None else found[0].startswith("integrity ok")))
-    found = find(folder, probe, r"(?s)figure .*")
+    killed_ok = found is not None and found[0].startswith("integrity ok")
+    rows.append(("server: kill -9 x10 under load, integrity and balances",
+                 "-" if found is None else ("ok" if killed_ok else found[0]), "ok",
+                 None if found is None else killed_ok))
+    found = find(folder, probe, r"(?s)(figure .*)")
     if found is not None:
         missed = found[0].count("MISSED")
         rows.append(("server: probe goals missed (bench/server_probe.py)", str(missed), "0",
