@@ -587,8 +587,12 @@ def probe_strict_heads(binary, args):
 def probe_kill(binary, args):
     clients, rounds = 20, 10
     seed_price, sell_price, start_gold, start_goods = 36, 6, 1_000_000, 100_000
-    folder = Path(tempfile.mkdtemp(prefix="floravin-probe-"))
-    world = folder / "world.sqlite"
+    with tempfile.TemporaryDirectory(prefix="floravin-probe-") as folder:
+        return kill_rounds(binary, Path(folder) / "world.sqlite", clients, rounds, seed_price,
+                           sell_price, start_gold, start_goods)
+
+
+def kill_rounds(binary, world, clients, rounds, seed_price, sell_price, start_gold, start_goods):
     numbers = [40000 + i for i in range(clients)]
     founding = []
     for number in numbers:
