@@ -138,7 +138,7 @@ int main() {
     std::fprintf(stderr, "garden_sweep_speed: the local server or its world could not be set up\n");
     return 1;
   }
-  const std::string cookies = server.world().CreateSession(kPlayer);
+  const std::string cookies = server.world().CreateLogin(kPlayer);
   StoreCookieHeader(UrlHost(server.BaseUrl()), cookies);
   const ServiceAddresses addresses = ServiceAddresses::AllAt(server.BaseUrl());
 

@@ -28,7 +28,7 @@ struct GameServer {
   GameServer() {
     server.Start();
     server.world().CreateAccount(kPlayer, "secret", "benchmark");
-    cookieHeader = server.world().CreateSession(kPlayer);
+    cookieHeader = server.world().CreateLogin(kPlayer);
     floravin::StoreCookieHeader("127.0.0.1", cookieHeader);
     url = server.BaseUrl() + kCgi;
   }

@@ -104,6 +104,39 @@ def main():
         find(folder, "viewer.txt", r"garden drawn after (\d+) ms"), "ms", "< 1500 ms",
         lambda v: v < 1500)
 
+    probe = "server_probe.txt"
+    add("server: game call during 64 slow bodies (kept-alive)",
+        find(folder, probe, r"a game call on a kept-alive: worst ([\d.]+) ms"), "ms", "< 100 ms",
+        lambda v: v < 100)
+    add("server: game call during 64 slow bodies (new connection)",
+        find(folder, probe, r"a game call on a new connection: worst ([\d.]+) ms"), "ms",
+        "< 100 ms", lambda v: v < 100)
+    add("server: new client's first answer past 2000 idle sockets",
+        find(folder, probe, r"first answer: worst ([\d.]+) ms"), "ms", "< 1000 ms",
+        lambda v: v < 1000)
+    found = find(folder, probe, r"load: .*?(\d+) calls/s")
+    rows.append(("server: game calls/s, 200 clients for 20 s", found[0] if found else "-",
+                 "reference", "info" if found else None))
+    found = find(folder, probe, r"load: .*? p99 (\d+) ms")
+    rows.append(("server: p99 latency, 200 clients", f"{found[0]} ms" if found else "-",
+                 "reference", "info" if found else None))
+    add("server: errors among those calls", find(folder, probe, r"load: .*? errors (\d+)"), "",
+        "0", lambda v: v == 0)
+    add("server: peak RSS, 40 x 8 MiB bodies", find(folder, probe, r"peak ([\d.]+) MB"), "MB",
+        "< 50 MB", lambda v: v < 50)
+    add("server: RSS after the bodies settled", find(folder, probe, r"s later ([\d.]+) MB"),
+        "MB", "< 30 MB", lambda v: v < 30)
+    found = find(folder, probe, r"kill: 10 kills .*?: (integrity ok, every balance matches|\d+ faults)")
+    killed_ok = found is not None and found[0].startswith("integrity ok")
+    rows.append(("server: kill -9 x10 under load, integrity and balances",
+                 "-" if found is None else ("ok" if killed_ok else found[0]), "ok",
+                 None if found is None else killed_ok))
+    found = find(folder, probe, r"(?s)(figure .*)")
+    if found is not None:
+        missed = found[0].count("MISSED")
+        rows.append(("server: probe goals missed (bench/server_probe.py)", str(missed), "0",
+                     missed == 0))
+
     width = max(len(r[0]) for r in rows)
     print()
     print(f"{'figure':{width}}  {'before':>10}  {'value':>14}  {'goal':>13}  result")

@@ -342,7 +342,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sweep_timing: the local server or its world could not be set up\n");
     return 1;
   }
-  StoreCookieHeader(UrlHost(server.BaseUrl()), server.world().CreateSession(kPlayer));
+  StoreCookieHeader(UrlHost(server.BaseUrl()), server.world().CreateLogin(kPlayer));
 
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("floravin-sweep-timing-" + std::to_string(getpid()));

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <mutex>
@@ -10,7 +9,7 @@
 #include <thread>
 
 #include "server/routes/feature_routes.h"
-#include "server/http/http_connection.h"
+#include "server/http/http_engine.h"
 #include "server/routes/routes.h"
 #include "text/gbk.h"
 #include "text/text_ops.h"
@@ -43,7 +42,7 @@ struct LocalGameServer::Impl {
         world(clock),
         context{world, clock, options} {
     RegisterAllRoutes(routes);
-    world.SetSessionIdleLimit(options.sessionIdleLimit);
+    world.SetLoginIdleLimit(options.loginIdleLimit);
     worldOpen = world.Open(options.worldPath, &lastError);
     if (options.chaos) {
       chaos = std::make_unique<Chaos>(*options.chaos, options.chaosSink,
@@ -51,10 +50,11 @@ struct LocalGameServer::Impl {
     }
   }
 
-  void Dispatch(const httplib::Request& httpRequest, httplib::Response& response);
-  void Respond(const RecordedRequest& request, httplib::Response& response);
-  // Waits for delay; false when the server began to stop meanwhile.
-  bool WaitUnlessStopping(std::chrono::milliseconds delay);
+  // Records the request and decides what the knobs and the chaos do to it.
+  HttpAnswer Dispatch(const RecordedRequest& request);
+  // The answer after any delay: the fault's, or the route's.
+  HttpAnswer Finish(const RecordedRequest& request, KnobFault fault);
+  HttpAnswer Respond(const RecordedRequest& request);
 
   ServerOptions options;
   const Clock& clock;
@@ -67,25 +67,13 @@ struct LocalGameServer::Impl {
   bool worldOpen = false;
 
   mutable std::mutex lifecycle;  // guards the fields below and orders Start/Stop
-  std::unique_ptr<RecordingHttpServer> http;
+  std::unique_ptr<HttpEngine> http;
   std::thread listener;
   int port = 0;
   std::string lastError;
-
-  std::mutex stopMutex;
-  std::condition_variable stopSignal;
-  bool stopping = false;
 };
 
-bool LocalGameServer::Impl::WaitUnlessStopping(std::chrono::milliseconds delay) {
-  std::unique_lock lock(stopMutex);
-  return !stopSignal.wait_for(lock, delay, [&] { return stopping; });
-}
-
-void LocalGameServer::Impl::Dispatch(const httplib::Request& httpRequest,
-                                     httplib::Response& response) {
-  Connection* connection = CurrentConnection();
-  const RecordedRequest request = RecordRequest(httpRequest, connection);
+HttpAnswer LocalGameServer::Impl::Dispatch(const RecordedRequest& request) {
   requests.Add(request);
 
   KnobEffect effect = knobs.TakeFor(request.path);
@@ -95,72 +83,87 @@ void LocalGameServer::Impl::Dispatch(const httplib::Request& httpRequest,
         chaos->Take(request.path, request.path + '\n' + request.body + '\n' + cookies,
                     std::chrono::steady_clock::now());
     if (decision.endLogin) {
-      if (const auto uin = world.SessionUin(cookies)) world.EndSessionsOf(*uin);
+      if (const auto uin = world.SignedInUin(cookies)) world.EndLoginsOf(*uin);
     }
     effect = decision.effect;
   }
-  if (effect.delay.count() > 0 && !WaitUnlessStopping(effect.delay)) {
-    if (connection != nullptr) connection->Drop();
-    return;
+  if (effect.delay.count() > 0) {
+    // The wait holds no thread; a server that stops meanwhile drops the answer.
+    return HttpAnswer::After(effect.delay, [this, request, fault = effect.fault] {
+      return Finish(request, fault);
+    });
   }
-  switch (effect.fault) {
+  return Finish(request, effect.fault);
+}
+
+HttpAnswer LocalGameServer::Impl::Finish(const RecordedRequest& request, KnobFault fault) {
+  HttpAnswer answer;
+  switch (fault) {
     case KnobFault::kNone:
       break;
     case KnobFault::kDrop:
-      if (connection != nullptr) connection->Drop();
-      return;
+      return HttpAnswer::Dropped();
     case KnobFault::kGarbage:
-      response.set_content(GarbageAnswerBytes(), "application/octet-stream");
-      return;
+      answer.contentType = "application/octet-stream";
+      answer.body = GarbageAnswerBytes();
+      return answer;
     case KnobFault::kServerError:
-      response.status = 500;
-      response.set_content(std::string(ServerErrorPage()), "text/html");
-      return;
+      answer.status = 500;
+      answer.contentType = "text/html";
+      answer.body = std::string(ServerErrorPage());
+      return answer;
     case KnobFault::kLapse:
-      // Every session of the account ends, as when its login lapses; the request is then
+      // Every login of the account ends, as when its login lapses; the request is then
       // answered like any other without a live login.
-      if (const auto uin = world.SessionUin(request.Cookies())) world.EndSessionsOf(*uin);
+      if (const auto uin = world.SignedInUin(request.Cookies())) world.EndLoginsOf(*uin);
       break;
     case KnobFault::kBusy:
       if (request.path == "/login") {
-        response.set_content(std::string(kLoginBusyText), "text/html; charset=utf-8");
+        answer.contentType = "text/html; charset=utf-8";
+        answer.body = std::string(kLoginBusyText);
       } else {
-        response.set_content(Answer::Refusal(kBusyText).Gbk(), kGameContentType);
+        answer.contentType = kGameContentType;
+        answer.body = Answer::Refusal(kBusyText).Gbk();
       }
-      return;
+      return answer;
   }
 
   try {
-    Respond(request, response);
-    if (chaos && request.path.starts_with("/cgi-bin/") && !IsSuccessAnswer(response.body))
+    answer = Respond(request);
+    if (chaos && request.path.starts_with("/cgi-bin/") && !IsSuccessAnswer(answer.body))
       chaos->ReportRefusal(request.path, std::chrono::steady_clock::now());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "floravin-server: %s %s failed: %s\n", request.method.c_str(),
                  request.target.c_str(), e.what());
-    response.status = 500;
-    response.set_content(Answer::Refusal(kInternalErrorText).Gbk(), kGameContentType);
+    answer = HttpAnswer{};
+    answer.status = 500;
+    answer.contentType = kGameContentType;
+    answer.body = Answer::Refusal(kInternalErrorText).Gbk();
   }
+  return answer;
 }
 
-void LocalGameServer::Impl::Respond(const RecordedRequest& request, httplib::Response& response) {
+HttpAnswer LocalGameServer::Impl::Respond(const RecordedRequest& request) {
   const std::string method = request.method == "HEAD" ? "GET" : request.method;
   const std::string contentType = ToLowerAscii(request.Header("Content-Type"));
   const bool formBody =
       contentType.empty() || contentType.starts_with("application/x-www-form-urlencoded");
   const FormFields form = formBody ? FormFields::Parse(request.body) : FormFields();
+  HttpAnswer answer;
 
   if (method == "POST") {
     if (const GameHandler* handler = routes.FindGame(request.path)) {
-      const auto uin = world.SessionUin(request.Cookies());
-      Answer answer;
+      const auto uin = world.SignedInUin(request.Cookies());
+      Answer game;
       if (!uin) {
-        answer = Answer::Refusal(kNotSignedInText);
+        game = Answer::Refusal(kNotSignedInText);
       } else {
         GameCall call{context, request, form, *uin};
-        answer = (*handler)(call);
+        game = (*handler)(call);
       }
-      response.set_content(answer.Gbk(), kGameContentType);
-      return;
+      answer.contentType = kGameContentType;
+      answer.body = game.Gbk();
+      return answer;
     }
   }
   if (const WebHandler* handler = routes.FindWeb(method, request.path)) {
@@ -168,13 +171,16 @@ void LocalGameServer::Impl::Respond(const RecordedRequest& request, httplib::Res
     WebCall call{context, request, query, form};
     WebReply reply;
     (*handler)(call, reply);
-    response.status = reply.status;
-    for (const auto& [name, value] : reply.headers) response.headers.emplace(name, value);
-    response.set_content(reply.body, reply.contentType.c_str());
-    return;
+    answer.status = reply.status;
+    answer.headers = std::move(reply.headers);
+    answer.contentType = std::move(reply.contentType);
+    answer.body = std::move(reply.body);
+    return answer;
   }
-  response.status = 404;
-  response.set_content("Not Found", "text/plain");
+  answer.status = 404;
+  answer.contentType = "text/plain";
+  answer.body = "Not Found";
+  return answer;
 }
 
 LocalGameServer::LocalGameServer(ServerOptions options)
@@ -190,21 +196,8 @@ bool LocalGameServer::Start() {
     if (s.lastError.empty()) s.lastError = "the world is not open";
     return false;
   }
-  {
-    std::lock_guard stopLock(s.stopMutex);
-    s.stopping = false;
-  }
-
-  auto http = std::make_unique<RecordingHttpServer>(s.options.http);
-  const auto dispatch = [&s](const httplib::Request& request, httplib::Response& response) {
-    s.Dispatch(request, response);
-  };
-  http->Get(".*", dispatch);
-  http->Post(".*", dispatch);
-  http->Put(".*", dispatch);
-  http->Patch(".*", dispatch);
-  http->Delete(".*", dispatch);
-  http->Options(".*", dispatch);
+  auto http = std::make_unique<HttpEngine>(
+      s.options.http, [&s](const RecordedRequest& request) { return s.Dispatch(request); });
 
   std::string bindError;
   int port = -1;
@@ -217,7 +210,7 @@ bool LocalGameServer::Start() {
     return false;
   }
 
-  RecordingHttpServer* raw = http.get();
+  HttpEngine* raw = http.get();
   try {
     s.listener = std::thread([raw] { raw->Serve(); });
   } catch (const std::system_error& e) {
@@ -234,11 +227,6 @@ void LocalGameServer::Stop() {
   Impl& s = *impl_;
   std::lock_guard lock(s.lifecycle);
   if (!s.http) return;
-  {
-    std::lock_guard stopLock(s.stopMutex);
-    s.stopping = true;
-  }
-  s.stopSignal.notify_all();
   s.http->BeginStop();
   s.listener.join();
   s.http.reset();

@@ -16,7 +16,7 @@
 //   LocalGameServer server(ServerOptions{});
 //   server.Start();                         // binds 127.0.0.1 on a free port
 //   server.world().CreateAccount(10001, "secret", "小花");
-//   std::string cookie = server.world().CreateSession(10001);
+//   std::string cookie = server.world().CreateLogin(10001);
 //   ... HttpRequest(server.BaseUrl() + "/cgi-bin/...", "POST", ...) ...
 //   server.requests().LastTo("/cgi-bin/...")->body;
 //   server.knobs().Busy("/cgi-bin/", 1);     // the next game call answers "系统内部繁忙"

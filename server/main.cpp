@@ -1,13 +1,17 @@
 // floravin-server: the local game server as a program of its own.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -49,7 +53,7 @@ Test knobs (for trying the client against a misbehaving server):
   --knob-garbage         answer bytes that are not an answer at all
   --knob-drop            close the connection without answering
   --knob-server-error    answer HTTP status 500 with an HTML error page
-  --knob-lapse           end the login session of the request first (answered "您还没有登录")
+  --knob-lapse           end the login of the request first (answered "您还没有登录")
   --knob-path PREFIX     the knobs apply only to paths starting with PREFIX
   --knob-count N         the knobs apply only to the next N such requests
 
@@ -66,10 +70,17 @@ Soak runs (random faults, for watching a client over a long run):
   --chaos-lapse-after S  the first game call S seconds after the start ends the caller's
                          login ("chaos SECONDS lapse PATH"); no faults after it
 
-Limits for clients: a request body of at most 8 MiB (else 413 and the connection closes),
-a request head of at most 64 KiB that arrives whole within 10 s, 30 s idle between requests
-on a kept-alive connection, 1000 open connections served by up to 32 threads. Five wrong
-passwords in a row refuse an account's logins for 5 minutes.
+Limits for clients:
+  --max-body-bytes N     the longest request body taken (default 65536); a longer one is
+                         answered 413 and the connection closes, unread past the limit
+  --max-connections N    open connections at most (default 1024); a new connection past
+                         it closes the one that has waited longest for its client
+A request head of at most 16 KiB must arrive whole within 10 s and its body within 10 s
+more; a kept-alive connection may wait 30 s for its next request. Malformed requests get one
+400 (431 for an over-long head) and the connection closes. Password guesses are slowed per
+account and client address (three free, then a wait that doubles from 2 s up to 5 minutes);
+guesses from many addresses slow the account for all of them. One address holds at most 64
+verification codes.
 
 Stops cleanly on SIGINT or SIGTERM.
 )";
@@ -122,124 +133,198 @@ bool AddAccount(floravin::server::World& world, const NewAccount& account) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  using floravin::server::KnobFault;
+// What the command line asks for.
+struct Arguments {
   floravin::server::ServerOptions options;
   int delayMs = 0;
-  KnobFault fault = KnobFault::kNone;
+  floravin::server::KnobFault fault = floravin::server::KnobFault::kNone;
   std::string knobPath;
   int knobCount = floravin::server::Knobs::kEveryRequest;
   std::vector<NewAccount> accounts;
   int chaosRate = -1;
   int chaosLapseSeconds = 0;
+};
 
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const auto value = [&](std::string& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
+// The words of the command line, one after the other.
+class ArgumentReader {
+ public:
+  ArgumentReader(int argc, char** argv) : argc_(argc), argv_(argv) {}
+  bool Done() const { return next_ >= argc_; }
+  std::string Take() { return argv_[next_++]; }
+  // The value after an option; false when there is none.
+  bool Value(std::string& out) {
+    if (Done()) return false;
+    out = Take();
+    return true;
+  }
+  bool Number(int low, int high, int& out) {
     std::string text;
+    return Value(text) && ParseInt(text, low, high, out);
+  }
+
+ private:
+  int argc_;
+  char** argv_;
+  int next_ = 1;
+};
+
+// An option: reads its values; returns the complaint when they are wrong, else empty.
+using OptionReader = std::function<std::string(ArgumentReader&, Arguments&)>;
+using OptionTable = std::map<std::string, OptionReader, std::less<>>;
+
+OptionReader Flag(void (*set)(Arguments&)) {
+  return [set](ArgumentReader&, Arguments& a) {
+    set(a);
+    return std::string();
+  };
+}
+
+void AddWorldOptions(OptionTable& table) {
+  table["--listen"] = [](ArgumentReader& in, Arguments& a) {
+    std::string text;
+    return in.Value(text) && ParseListen(text, a.options.host, a.options.port)
+               ? std::string()
+               : "--listen needs ADDR:PORT, e.g. 127.0.0.1:8080";
+  };
+  table["--world"] = [](ArgumentReader& in, Arguments& a) {
+    return in.Value(a.options.worldPath) && !a.options.worldPath.empty()
+               ? std::string()
+               : "--world needs a file name";
+  };
+  table["--register-on-login"] = Flag([](Arguments& a) { a.options.registerOnLogin = true; });
+  table["--town"] = Flag([](Arguments& a) { a.options.town = true; });
+  table["--fixed-code"] = [](ArgumentReader& in, Arguments& a) {
+    return in.Value(a.options.fixedCode) && !a.options.fixedCode.empty()
+               ? std::string()
+               : "--fixed-code needs a code";
+  };
+  table["--session-idle-minutes"] = [](ArgumentReader& in, Arguments& a) {
+    int minutes = 0;
+    if (!in.Number(1, 525600, minutes)) return "--session-idle-minutes needs minutes (1 to 525600)";
+    a.options.loginIdleLimit = std::chrono::minutes(minutes);
+    return "";
+  };
+  table["--add-account"] = [](ArgumentReader& in, Arguments& a) {
+    NewAccount account;
+    std::string number;
+    const auto uin = in.Value(number) ? floravin::server::ParseAccountNumber(number) : std::nullopt;
+    if (uin) account.uin = *uin;
+    if (!uin || !in.Value(account.password) || !in.Value(account.nickname) ||
+        account.password.empty()) {
+      return std::string("--add-account needs NUMBER (1 to 10 digits) PASSWORD NICKNAME");
+    }
+    if (account.password == "-") {
+      if (!std::getline(std::cin, account.password) || account.password.empty()) {
+        return std::string("--add-account: no password on standard input");
+      }
+      if (account.password.back() == '\r') account.password.pop_back();
+    }
+    a.accounts.push_back(std::move(account));
+    return std::string();
+  };
+}
+
+void AddLimitOptions(OptionTable& table) {
+  table["--max-body-bytes"] = [](ArgumentReader& in, Arguments& a) {
+    int bytes = 0;
+    if (!in.Number(1, 999999999, bytes)) return "--max-body-bytes needs bytes (1 to 999999999)";
+    a.options.http.maxBodyBytes = static_cast<std::size_t>(bytes);
+    return "";
+  };
+  table["--max-connections"] = [](ArgumentReader& in, Arguments& a) {
+    int count = 0;
+    if (!in.Number(1, 1000000, count)) return "--max-connections needs a number (1 to 1000000)";
+    a.options.http.maxConnections = static_cast<std::size_t>(count);
+    return "";
+  };
+}
+
+void AddKnobOptions(OptionTable& table) {
+  using floravin::server::KnobFault;
+  table["--knob-delay-ms"] = [](ArgumentReader& in, Arguments& a) {
+    return in.Number(0, 600000, a.delayMs) ? "" : "--knob-delay-ms needs milliseconds (0 to 600000)";
+  };
+  table["--knob-busy"] = Flag([](Arguments& a) { a.fault = KnobFault::kBusy; });
+  table["--knob-garbage"] = Flag([](Arguments& a) { a.fault = KnobFault::kGarbage; });
+  table["--knob-drop"] = Flag([](Arguments& a) { a.fault = KnobFault::kDrop; });
+  table["--knob-server-error"] = Flag([](Arguments& a) { a.fault = KnobFault::kServerError; });
+  table["--knob-lapse"] = Flag([](Arguments& a) { a.fault = KnobFault::kLapse; });
+  table["--knob-path"] = [](ArgumentReader& in, Arguments& a) {
+    return in.Value(a.knobPath) ? "" : "--knob-path needs a path prefix";
+  };
+  table["--knob-count"] = [](ArgumentReader& in, Arguments& a) {
+    return in.Number(1, 1000000000, a.knobCount) ? "" : "--knob-count needs a positive number";
+  };
+}
+
+void AddChaosOptions(OptionTable& table) {
+  table["--chaos"] = [](ArgumentReader& in, Arguments& a) {
+    int seed = 0;
+    if (!in.Number(0, 999999999, seed)) return "--chaos needs a seed (0 to 999999999)";
+    if (!a.options.chaos) a.options.chaos.emplace();
+    a.options.chaos->seed = static_cast<std::uint64_t>(seed);
+    return "";
+  };
+  table["--chaos-rate"] = [](ArgumentReader& in, Arguments& a) {
+    return in.Number(0, 1000, a.chaosRate) ? "" : "--chaos-rate needs faults per thousand (0 to 1000)";
+  };
+  table["--chaos-lapse-after"] = [](ArgumentReader& in, Arguments& a) {
+    return in.Number(1, 31536000, a.chaosLapseSeconds)
+               ? ""
+               : "--chaos-lapse-after needs seconds (1 to 31536000)";
+  };
+}
+
+// The chaos settings that need the others; prints each fault on standard output.
+std::string FinishChaos(Arguments& a) {
+  if ((a.chaosRate >= 0 || a.chaosLapseSeconds > 0) && !a.options.chaos) {
+    return "--chaos-rate and --chaos-lapse-after need --chaos SEED";
+  }
+  if (!a.options.chaos) return {};
+  if (a.chaosRate >= 0) a.options.chaos->faultsPerThousand = a.chaosRate;
+  if (a.chaosLapseSeconds > 0) a.options.chaos->lapseAfter = std::chrono::seconds(a.chaosLapseSeconds);
+  static std::mutex printing;
+  a.options.chaosSink = [](const std::string& line) {
+    std::lock_guard lock(printing);
+    std::cout << line << std::endl;
+  };
+  return {};
+}
+
+enum class Parsed { kRun, kHelpShown, kFailed };
+
+Parsed ParseArguments(int argc, char** argv, Arguments& a) {
+  OptionTable table;
+  AddWorldOptions(table);
+  AddLimitOptions(table);
+  AddKnobOptions(table);
+  AddChaosOptions(table);
+  ArgumentReader in(argc, argv);
+  while (!in.Done()) {
+    const std::string arg = in.Take();
     if (arg == "--help" || arg == "-h") {
       std::cout << kHelp;
-      return 0;
-    } else if (arg == "--listen") {
-      if (!value(text) || !ParseListen(text, options.host, options.port)) {
-        return Fail("--listen needs ADDR:PORT, e.g. 127.0.0.1:8080");
-      }
-    } else if (arg == "--world") {
-      if (!value(options.worldPath) || options.worldPath.empty()) {
-        return Fail("--world needs a file name");
-      }
-    } else if (arg == "--register-on-login") {
-      options.registerOnLogin = true;
-    } else if (arg == "--town") {
-      options.town = true;
-    } else if (arg == "--fixed-code") {
-      if (!value(options.fixedCode) || options.fixedCode.empty()) {
-        return Fail("--fixed-code needs a code");
-      }
-    } else if (arg == "--session-idle-minutes") {
-      int minutes = 0;
-      if (!value(text) || !ParseInt(text, 1, 525600, minutes)) {
-        return Fail("--session-idle-minutes needs minutes (1 to 525600)");
-      }
-      options.sessionIdleLimit = std::chrono::minutes(minutes);
-    } else if (arg == "--add-account") {
-      NewAccount account;
-      const bool haveNumber = value(text);
-      const auto uin = haveNumber ? floravin::server::ParseAccountNumber(text) : std::nullopt;
-      if (uin) account.uin = *uin;
-      if (!uin || !value(account.password) || !value(account.nickname) ||
-          account.password.empty()) {
-        return Fail("--add-account needs NUMBER (1 to 10 digits) PASSWORD NICKNAME");
-      }
-      if (account.password == "-") {
-        if (!std::getline(std::cin, account.password) || account.password.empty()) {
-          return Fail("--add-account: no password on standard input");
-        }
-        if (account.password.back() == '\r') account.password.pop_back();
-      }
-      accounts.push_back(std::move(account));
-    } else if (arg == "--knob-delay-ms") {
-      if (!value(text) || !ParseInt(text, 0, 600000, delayMs)) {
-        return Fail("--knob-delay-ms needs milliseconds (0 to 600000)");
-      }
-    } else if (arg == "--knob-busy") {
-      fault = KnobFault::kBusy;
-    } else if (arg == "--knob-garbage") {
-      fault = KnobFault::kGarbage;
-    } else if (arg == "--knob-drop") {
-      fault = KnobFault::kDrop;
-    } else if (arg == "--knob-server-error") {
-      fault = KnobFault::kServerError;
-    } else if (arg == "--chaos") {
-      int seed = 0;
-      if (!value(text) || !ParseInt(text, 0, 999999999, seed)) {
-        return Fail("--chaos needs a seed (0 to 999999999)");
-      }
-      if (!options.chaos) options.chaos.emplace();
-      options.chaos->seed = static_cast<std::uint64_t>(seed);
-    } else if (arg == "--chaos-rate") {
-      if (!value(text) || !ParseInt(text, 0, 1000, chaosRate)) {
-        return Fail("--chaos-rate needs faults per thousand (0 to 1000)");
-      }
-    } else if (arg == "--chaos-lapse-after") {
-      if (!value(text) || !ParseInt(text, 1, 31536000, chaosLapseSeconds)) {
-        return Fail("--chaos-lapse-after needs seconds (1 to 31536000)");
-      }
-    } else if (arg == "--knob-lapse") {
-      fault = KnobFault::kLapse;
-    } else if (arg == "--knob-path") {
-      if (!value(knobPath)) return Fail("--knob-path needs a path prefix");
-    } else if (arg == "--knob-count") {
-      if (!value(text) || !ParseInt(text, 1, 1000000000, knobCount)) {
-        return Fail("--knob-count needs a positive number");
-      }
-    } else {
-      return Fail("unknown option " + arg);
+      return Parsed::kHelpShown;
+    }
+    const auto option = table.find(arg);
+    const std::string complaint =
+        option == table.end() ? "unknown option " + arg : option->second(in, a);
+    if (!complaint.empty()) {
+      Fail(complaint);
+      return Parsed::kFailed;
     }
   }
-
-  if ((chaosRate >= 0 || chaosLapseSeconds > 0) && !options.chaos) {
-    return Fail("--chaos-rate and --chaos-lapse-after need --chaos SEED");
+  if (const std::string complaint = FinishChaos(a); !complaint.empty()) {
+    Fail(complaint);
+    return Parsed::kFailed;
   }
-  if (options.chaos) {
-    if (chaosRate >= 0) options.chaos->faultsPerThousand = chaosRate;
-    if (chaosLapseSeconds > 0) options.chaos->lapseAfter = std::chrono::seconds(chaosLapseSeconds);
-    static std::mutex printing;
-    options.chaosSink = [](const std::string& line) {
-      std::lock_guard lock(printing);
-      std::cout << line << std::endl;
-    };
-  }
+  return Parsed::kRun;
+}
 
-  // Signals are taken by sigwait below; block them before any thread starts. A handler is
-  // installed first because a signal that a parent shell set to be ignored never reaches
-  // sigwait.
+// SIGINT and SIGTERM, blocked in every thread so that sigwait takes them. A handler is
+// installed first because a signal that a parent shell set to be ignored never reaches
+// sigwait. Call before any thread starts.
+sigset_t BlockStopSignals() {
   struct sigaction action {};
   action.sa_handler = [](int) {};
   sigemptyset(&action.sa_mask);
@@ -251,9 +336,24 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+  return signals;
+}
 
-  floravin::server::LocalGameServer server(options);
-  for (const NewAccount& account : accounts) {
+// Room for the connections the server may hold: the soft limit of open files goes up as far
+// as the hard limit allows (a process starts with 1024 on many systems).
+void RaiseOpenFileLimit(std::size_t connections) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  const rlim_t wanted = std::min<rlim_t>(connections + 64, limit.rlim_max);
+  if (limit.rlim_cur >= wanted) return;
+  limit.rlim_cur = wanted;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// Serves until SIGINT or SIGTERM; the exit code.
+int Serve(const Arguments& a, const sigset_t& stopSignals) {
+  floravin::server::LocalGameServer server(a.options);
+  for (const NewAccount& account : a.accounts) {
     if (!AddAccount(server.world(), account)) {
       const std::string reason = server.LastError();
       std::cerr << "floravin-server: cannot add account " << account.uin
@@ -261,17 +361,37 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (delayMs > 0) server.knobs().Delay(std::chrono::milliseconds(delayMs), knobPath, knobCount);
-  if (fault != KnobFault::kNone) server.knobs().Set(fault, knobPath, knobCount);
+  if (a.delayMs > 0) {
+    server.knobs().Delay(std::chrono::milliseconds(a.delayMs), a.knobPath, a.knobCount);
+  }
+  if (a.fault != floravin::server::KnobFault::kNone) {
+    server.knobs().Set(a.fault, a.knobPath, a.knobCount);
+  }
   if (!server.Start()) {
     std::cerr << "floravin-server: " << server.LastError() << "\n";
     return 1;
   }
   std::cout << "floravin-server listening on " << server.BaseUrl() << std::endl;
-
   int received = 0;
-  sigwait(&signals, &received);
+  sigwait(&stopSignals, &received);
   server.Stop();
   std::cout << "floravin-server stopped" << std::endl;
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments arguments;
+  switch (ParseArguments(argc, argv, arguments)) {
+    case Parsed::kHelpShown:
+      return 0;
+    case Parsed::kFailed:
+      return 2;
+    case Parsed::kRun:
+      break;
+  }
+  RaiseOpenFileLimit(arguments.options.http.maxConnections);
+  const sigset_t stopSignals = BlockStopSignals();
+  return Serve(arguments, stopSignals);
 }

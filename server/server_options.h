@@ -19,8 +19,8 @@ struct ServerOptions {
   const floravin::Clock* clock = nullptr;  // null: the system clock
   bool registerOnLogin = false;            // a login with an unknown number creates the account
   std::string fixedCode;                   // when set, every verification picture shows this code
-  // A login session ends after this long without a game call (on the clock above).
-  std::chrono::seconds sessionIdleLimit = kDefaultSessionIdleLimit;
+  // A login ends after this long without a game call (on the clock above).
+  std::chrono::seconds loginIdleLimit = kDefaultLoginIdleLimit;
   HttpLimits http;  // what a client may send and how long it may take
   bool town = false;  // every player gets the town's people as friends at their first friend list
   // Random faults on game calls for a soak run (server/http/chaos.h), each reported as a

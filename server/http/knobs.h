@@ -23,7 +23,7 @@ enum class KnobFault {
   kGarbage,  // bytes that are no answer at all
   kDrop,     // the connection closes without an answer
   kServerError,  // status 500 with an HTML error page, as a failing web server sends it
-  kLapse,    // the login of the request's session ends first: a game call is answered
+  kLapse,    // the request's login ends first: a game call is answered
              // "您还没有登录", as after a lapsed login
 };
 

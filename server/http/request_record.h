@@ -24,6 +24,7 @@ struct RecordedRequest {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;  // the body bytes (after undoing chunked transfer, if any)
   bool bodyCut = false;  // the body was longer than the record keeps; body holds its start
+  std::string peer;  // the client's address as the server saw it: "127.0.0.1", "::1"
 
   // The value of the first header called name, ignoring letter case; empty when absent.
   std::string Header(std::string_view name) const;

@@ -7,7 +7,7 @@ std::string WebCall::Cookie(std::string_view name) const {
 }
 
 std::optional<std::int64_t> WebCall::SignedInUin() const {
-  return server.world.SessionUin(request.Cookies());
+  return server.world.SignedInUin(request.Cookies());
 }
 
 void RouteRegistry::Game(std::string path, GameHandler handler) {

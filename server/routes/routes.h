@@ -31,7 +31,7 @@
 //   }
 //   }  // namespace floravin::server
 //
-// and one line in server/feature_routes.cpp that calls it (the declaration goes into
+// and one line in server/routes/feature_routes.cpp that calls it (the declaration goes into
 // server/routes/feature_routes.h). A registration replaces whatever was registered for the same
 // path before, so features override the base stubs of routes_base.cpp.
 //
@@ -70,7 +70,7 @@ struct WebCall {
   // The value of a cookie the request carries; empty when absent.
   std::string Cookie(std::string_view name) const;
   // The player the request's login cookies belong to, checked exactly as for a game call
-  // (and counted as a use of the session); none without a live login.
+  // (and counted as a use of the login); none without a live login.
   std::optional<std::int64_t> SignedInUin() const;
 };
 

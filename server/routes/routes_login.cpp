@@ -4,8 +4,10 @@
 // "verifysession" cookie. POST /login takes u (the account number), p (the digest
 // MD5(H + CODE)) and verifycode, spends the caller's code whatever the outcome, and answers
 // in UTF-8: the login cookies and "登陆成功" on success, else the refusal of the situation.
-// An account that had too many wrong passwords in a row is refused for a while with the
-// frozen-number answer, which the client shows as a temporary refusal.
+// An address that sent too many wrong passwords for an account in a row (or, when they come
+// from many addresses, every address) is refused for a while with the frozen-number answer,
+// which the client shows as a temporary refusal (server/world/login_attempts.h). Picture codes
+// are bound per client (server/world/verification_codes.h).
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -79,25 +81,25 @@ void Login(WebCall& call, WebReply& reply) {
     return;
   }
   LoginAttempts& attempts = world.loginAttempts();
-  if (attempts.Refused(*uin)) {
+  const std::string& address = call.request.peer;
+  if (attempts.WaitLeft(*uin, address) > 0) {
     // The password is not even looked at, so guessing on gains nothing.
     reply.body = LoginPage(kFrozenText);
     return;
   }
   if (!account->loginSecret.empty() &&
       call.form.Get("p") != ExpectedLoginDigest(account->loginSecret, *shown)) {
-    if (attempts.NoteWrongPassword(*uin)) {
-      std::fprintf(stderr,
-                   "floravin-server: account %lld takes no login for %lld s after %d wrong "
-                   "passwords in a row\n",
+    if (const LoginAttempts::Slowed slowed = attempts.NoteWrongPassword(*uin, address);
+        slowed.seconds > 0) {
+      std::fprintf(stderr, "floravin-server: account %lld takes no login from %s for %lld s\n",
                    static_cast<long long>(*uin),
-                   static_cast<long long>(LoginAttempts::kRefusalTime.count()),
-                   LoginAttempts::kWrongInARow);
+                   slowed.wholeAccount ? "any address" : address.c_str(),
+                   static_cast<long long>(slowed.seconds));
     }
     reply.body = LoginPage(kWrongPasswordText);
     return;
   }
-  attempts.NoteSuccess(*uin);
+  attempts.NoteSuccess(*uin, address);
   if (account->frozen) {
     reply.body = LoginPage(kFrozenText);
     return;
@@ -107,7 +109,7 @@ void Login(WebCall& call, WebReply& reply) {
     return;
   }
 
-  const SessionCookies cookies = world.StartSession(*uin);
+  const LoginCookies cookies = world.StartLogin(*uin);
   for (const std::string& cookie : cookies.SetCookieHeaders()) reply.SetCookie(cookie);
   reply.body = LoginPage(kSuccessText);
 }
@@ -118,7 +120,8 @@ void RegisterLoginRoutes(RouteRegistry& routes) {
   routes.Web("GET", "/getimage", [](WebCall& call, WebReply& reply) {
     const std::string& fixed = call.server.options.fixedCode;
     const std::string code = fixed.empty() ? NewVerifyCode() : fixed;
-    const std::string token = call.server.world.StartVerification(code);
+    const std::string token = call.server.world.StartVerification(code, call.request.peer,
+                                                                  call.Cookie(kVerifyCookie));
     if (!token.empty()) reply.SetCookie(std::string(kVerifyCookie) + "=" + token + "; Path=/");
     reply.headers.emplace_back("Cache-Control", "no-store");
     reply.contentType = "image/bmp";

@@ -23,7 +23,7 @@ std::string RandomText(std::size_t length, std::string_view alphabet) {
   return text;
 }
 
-std::string NewSessionKey() {
+std::string NewLoginKey() {
   return "@" + RandomText(20, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
 }
 

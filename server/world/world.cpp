@@ -58,9 +58,9 @@ std::string UinCookieValue(std::int64_t uin) {
   return buffer;
 }
 
-std::string SessionCookies::CookieHeader() const { return "uin=" + uin + "; skey=" + skey; }
+std::string LoginCookies::CookieHeader() const { return "uin=" + uin + "; skey=" + skey; }
 
-std::vector<std::string> SessionCookies::SetCookieHeaders() const {
+std::vector<std::string> LoginCookies::SetCookieHeaders() const {
   return {"uin=" + uin + "; Path=/", "skey=" + skey + "; Path=/"};
 }
 
@@ -184,9 +184,9 @@ bool World::SetPassword(std::int64_t uin, std::string_view password) {
   });
 }
 
-SessionCookies World::StartSession(std::int64_t uin) {
-  SessionCookies cookies;
-  const std::string skey = NewSessionKey();
+LoginCookies World::StartLogin(std::int64_t uin) {
+  LoginCookies cookies;
+  const std::string skey = NewLoginKey();
   std::lock_guard lock(mutex_);
   const bool ok = Transaction([&](Database& db) {
     Statement exists = db.Prepare("SELECT 1 FROM accounts WHERE uin = ?1");
@@ -198,19 +198,19 @@ SessionCookies World::StartSession(std::int64_t uin) {
   });
   if (ok) {
     // A fresh login ends the account's older ones.
-    EndSessionsOfExcept(uin, skey);
+    EndLoginsOfExcept(uin, skey);
     cookies.uin = UinCookieValue(uin);
     cookies.skey = skey;
   }
   return cookies;
 }
 
-std::string World::CreateSession(std::int64_t uin) {
-  const SessionCookies cookies = StartSession(uin);
+std::string World::CreateLogin(std::int64_t uin) {
+  const LoginCookies cookies = StartLogin(uin);
   return cookies.skey.empty() ? std::string() : cookies.CookieHeader();
 }
 
-std::optional<std::int64_t> World::SessionUin(std::string_view cookieHeader) {
+std::optional<std::int64_t> World::SignedInUin(std::string_view cookieHeader) {
   const auto skey = CookieFromHeader(cookieHeader, "skey");
   const auto uinCookie = CookieFromHeader(cookieHeader, "uin");
   if (!skey || skey->empty() || !uinCookie) return std::nullopt;
@@ -227,22 +227,22 @@ std::optional<std::int64_t> World::SessionUin(std::string_view cookieHeader) {
   });
   if (!uin || UinCookieValue(*uin) != *uinCookie) return std::nullopt;
   const std::int64_t now = clock_.UnixSeconds();
-  const auto lastUse = sessionLastUse_.find(*skey);
-  const std::int64_t last = lastUse != sessionLastUse_.end() ? lastUse->second : startedAt;
-  if (now - last >= sessionIdleLimit_.count()) {
-    EndSession(*skey);
+  const auto lastUse = loginLastUse_.find(*skey);
+  const std::int64_t last = lastUse != loginLastUse_.end() ? lastUse->second : startedAt;
+  if (now - last >= loginIdleLimit_.count()) {
+    EndLogin(*skey);
     return std::nullopt;
   }
-  sessionLastUse_[*skey] = now;
+  loginLastUse_[*skey] = now;
   return uin;
 }
 
-void World::SetSessionIdleLimit(std::chrono::seconds limit) {
+void World::SetLoginIdleLimit(std::chrono::seconds limit) {
   std::lock_guard lock(mutex_);
-  sessionIdleLimit_ = limit;
+  loginIdleLimit_ = limit;
 }
 
-int World::EndSession(std::string_view skey) {
+int World::EndLogin(std::string_view skey) {
   int ended = 0;
   std::lock_guard lock(mutex_);
   Transaction([&](Database& db) {
@@ -250,19 +250,19 @@ int World::EndSession(std::string_view skey) {
     ended = db.Changes();
     return ok;
   });
-  sessionLastUse_.erase(std::string(skey));
+  loginLastUse_.erase(std::string(skey));
   return ended;
 }
 
-int World::EndSessionsOf(std::int64_t uin) { return EndSessionsOfExcept(uin, ""); }
+int World::EndLoginsOf(std::int64_t uin) { return EndLoginsOfExcept(uin, ""); }
 
-int World::EndSessionsOfExcept(std::int64_t uin, std::string_view keep) {
+int World::EndLoginsOfExcept(std::int64_t uin, std::string_view keep) {
   int ended = 0;
   std::lock_guard lock(mutex_);
   Transaction([&](Database& db) {
     Statement query = db.Prepare("SELECT skey FROM sessions WHERE uin = ?1 AND skey <> ?2");
     query.BindAll(uin, keep);
-    while (query.Step()) sessionLastUse_.erase(query.Text(0));
+    while (query.Step()) loginLastUse_.erase(query.Text(0));
     const bool ok =
         db.Prepare("DELETE FROM sessions WHERE uin = ?1 AND skey <> ?2").BindAll(uin, keep).Run();
     ended = db.Changes();
@@ -271,8 +271,9 @@ int World::EndSessionsOfExcept(std::int64_t uin, std::string_view keep) {
   return ended;
 }
 
-std::string World::StartVerification(std::string_view code) {
-  return verifications_.Start(code);
+std::string World::StartVerification(std::string_view code, std::string_view address,
+                                     std::string_view previousToken) {
+  return verifications_.Start(code, address, previousToken);
 }
 
 std::optional<std::string> World::VerificationCode(std::string_view token) const {

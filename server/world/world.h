@@ -15,7 +15,7 @@
 #include "server/world/sqlite_db.h"
 #include "server/world/verification_codes.h"
 
-// The game world of the local server: accounts, login sessions and every player's game
+// The game world of the local server: accounts, the players' logins and every player's game
 // state, kept in one SQLite database (a file, or memory for tests). All access goes
 // through World, which guards the connection with one lock; every change runs in a
 // transaction.
@@ -41,7 +41,7 @@ struct Account {
 };
 
 // The cookies that carry a login: "uin" ("o" + the number in ten digits) and "skey".
-struct SessionCookies {
+struct LoginCookies {
   std::string uin;
   std::string skey;
   // "uin=o0000012345; skey=@..." as a Cookie request header carries it.
@@ -59,8 +59,8 @@ std::optional<std::int64_t> ParseAccountNumber(std::string_view text);
 // The nickname of an account made without one.
 std::string DefaultNickname(std::int64_t uin);
 
-// How long a login session lives without use unless the server is told otherwise.
-inline constexpr std::chrono::seconds kDefaultSessionIdleLimit = std::chrono::hours(2);
+// How long a login lives without use unless the server is told otherwise.
+inline constexpr std::chrono::seconds kDefaultLoginIdleLimit = std::chrono::hours(2);
 
 class World {
  public:
@@ -88,34 +88,36 @@ class World {
   bool UpdateAccount(const Account& account);
   bool SetPassword(std::int64_t uin, std::string_view password);
 
-  // --- Login sessions
-  // Starts a login session for an existing account and ends its older ones; empty cookies
-  // when there is no such account.
-  SessionCookies StartSession(std::int64_t uin);
-  // StartSession(uin).CookieHeader(): the text a test puts into its client's cookie jar.
-  std::string CreateSession(std::int64_t uin);
+  // --- Players' logins (each one an skey in the login cookies)
+  // Starts a login for an existing account and ends its older ones; empty cookies when there
+  // is no such account.
+  LoginCookies StartLogin(std::int64_t uin);
+  // StartLogin(uin).CookieHeader(): the text a test puts into its client's cookie jar.
+  std::string CreateLogin(std::int64_t uin);
   // The account a request's Cookie header is signed in as: its "skey" must name a live
-  // session and its "uin" cookie must name the same account. Counts as a use of the
-  // session; a session unused for the idle limit has ended (and is removed here).
-  std::optional<std::int64_t> SessionUin(std::string_view cookieHeader);
-  // How long a session lives without use (kDefaultSessionIdleLimit unless set). The last
-  // use is held in memory; a session not used since the world was opened counts from its
+  // login and its "uin" cookie must name the same account. Counts as a use of the login; a
+  // login unused for the idle limit has ended (and is removed here).
+  std::optional<std::int64_t> SignedInUin(std::string_view cookieHeader);
+  // How long a login lives without use (kDefaultLoginIdleLimit unless set). The last use
+  // is held in memory; a login not used since the world was opened counts from its
   // start.
-  void SetSessionIdleLimit(std::chrono::seconds limit);
-  // Ends one session (by its skey) or all sessions of an account; returns how many ended.
-  int EndSession(std::string_view skey);
-  int EndSessionsOf(std::int64_t uin);
+  void SetLoginIdleLimit(std::chrono::seconds limit);
+  // Ends one login (by its skey) or all logins of an account; returns how many ended.
+  int EndLogin(std::string_view skey);
+  int EndLoginsOf(std::int64_t uin);
 
   // --- Verification pictures (held in memory, see verification_codes.h)
-  // Remembers the code shown in a verification picture; returns the token that the
+  // Remembers the code shown in a verification picture to the client at address, in place
+  // of the code behind the client's previous token; returns the token that the
   // "verifysession" cookie carries.
-  std::string StartVerification(std::string_view code);
+  std::string StartVerification(std::string_view code, std::string_view address = {},
+                                std::string_view previousToken = {});
   std::optional<std::string> VerificationCode(std::string_view token) const;
   // The code behind token, forgotten in the same transaction: of several logins that arrive
   // at once with one token, only one gets the code.
   std::optional<std::string> TakeVerification(std::string_view token);
 
-  // --- Wrong passwords per account, for refusing password guessing
+  // --- Wrong passwords per account and address, for slowing password guessing
   LoginAttempts& loginAttempts() { return loginAttempts_; }
 
   // --- Access for game features
@@ -127,14 +129,14 @@ class World {
 
  private:
   bool Migrate(std::string* error);
-  // Ends the sessions of uin (all, or all but keep) and forgets their last uses.
-  int EndSessionsOfExcept(std::int64_t uin, std::string_view keep);
+  // Ends the logins of uin (all, or all but keep) and forgets their last uses.
+  int EndLoginsOfExcept(std::int64_t uin, std::string_view keep);
 
   const Clock& clock_;
   mutable std::recursive_mutex mutex_;
   Database db_;
-  std::chrono::seconds sessionIdleLimit_ = kDefaultSessionIdleLimit;
-  std::unordered_map<std::string, std::int64_t> sessionLastUse_;  // by skey; under mutex_
+  std::chrono::seconds loginIdleLimit_ = kDefaultLoginIdleLimit;
+  std::unordered_map<std::string, std::int64_t> loginLastUse_;  // by skey; under mutex_
   VerificationCodes verifications_;
   LoginAttempts loginAttempts_;
 };

@@ -1,14 +1,15 @@
 #include "server/world/world.h"
 
 // The world's schema, one step per version. A step runs in its own transaction and the
-// world's PRAGMA user_version records how many have run. Append new steps at the end;
-// never edit a step that has been released, since worlds on disk have already run it.
+// world's PRAGMA user_version records how many have run. Append new steps at the end (a
+// kStepN and its place in the list); never edit a step that has been released, since worlds
+// on disk have already run it.
 namespace floravin::server {
+namespace {
 
-const std::vector<std::string_view>& WorldMigrations() {
-  static const std::vector<std::string_view> kSteps = {
-      // 1: accounts, sessions, verification codes and the first game tables.
-      R"sql(
+// 1: accounts, the players' logins (table sessions), verification codes and the first game
+// tables.
+constexpr std::string_view kStep1 = R"sql(
 CREATE TABLE accounts (
   uin              INTEGER PRIMARY KEY,
   nickname         TEXT    NOT NULL,
@@ -78,9 +79,10 @@ CREATE TABLE daily_counters (
   value   INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (uin, day, counter)
 );
-)sql",
-      // 2: gardens that grow (garden.h), thefts, tended gardens, the town and its welcomes.
-      R"sql(
+)sql";
+
+// 2: gardens that grow (garden.h), thefts, tended gardens, the town and its welcomes.
+constexpr std::string_view kStep2 = R"sql(
 -- plant_id 0 is an empty plot, which has lain empty since sown_at. harvested: the owner took
 -- the crop. *_at: a need set at that moment; *_cared_at: when each need was last seen to.
 ALTER TABLE plots ADD COLUMN harvested      INTEGER NOT NULL DEFAULT 0;
@@ -120,8 +122,12 @@ CREATE TABLE town_welcomes (
   uin         INTEGER PRIMARY KEY REFERENCES accounts(uin) ON DELETE CASCADE,
   welcomed_at INTEGER NOT NULL
 );
-)sql",
-  };
+)sql";
+
+}  // namespace
+
+const std::vector<std::string_view>& WorldMigrations() {
+  static const std::vector<std::string_view> kSteps = {kStep1, kStep2};
   return kSteps;
 }
 

@@ -5,6 +5,7 @@
 #include "net/game_call.h"
 #include "text/text_ops.h"
 #include "window/options.h"
+#include "text/utf8.h"
 
 namespace floravin {
 namespace {
@@ -16,8 +17,8 @@ constexpr int kGiftTypes = 10;
 // The tree's replies are read as they stand, without escaping first.
 void LogShakeReply(RunContext& session, const GameAnswer& answer) {
   if (!answer.Succeeded()) return;
-  const std::string step = answer.RawField("currentstep");
-  const std::string award = RemoveAll(answer.RawField("currentawardname"), "\"");
+  const std::string step = LogSafeText(answer.RawField("currentstep"));
+  const std::string award = LogSafeText(RemoveAll(answer.RawField("currentawardname"), "\""));
   session.log.LogActivity("第" + step + "次摇花成功,获得: " + award);
 }
 
@@ -40,7 +41,7 @@ void ShakeTree(RunContext& session) {
 void DigTreasure(RunContext& session) {
   const GameAnswer answer = GameCall(session, "rosary0903_dig_pet", "benew0908=1");
   if (!answer.Succeeded()) return;
-  const std::string award = RemoveAll(answer.RawField("awardname"), "\"");
+  const std::string award = LogSafeText(RemoveAll(answer.RawField("awardname"), "\""));
   session.log.LogActivity("自动挖宝成功,获得: " + award);
 }
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "text/utf8.h"
+
 namespace floravin {
 
 std::string LogTimestamp(const LocalTime& t) {
@@ -16,7 +18,7 @@ ActivityLog::ActivityLog(const Clock& clock) : clock_(clock) {}
 
 void ActivityLog::LogActivity(std::string_view message) {
   std::string line = "[" + LogTimestamp(clock_) + "]-";
-  line.append(message);
+  line += LogSafeText(message, kLogEntryCharacters, true);
   line += "\r\n";
   std::unique_lock lock(mutex_);
   entries_.push_back(line);

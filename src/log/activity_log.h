@@ -20,6 +20,9 @@ namespace floravin {
 std::string LogTimestamp(const LocalTime& t);
 std::string LogTimestamp(const Clock& clock);
 
+// The most characters of one entry's message.
+inline constexpr std::size_t kLogEntryCharacters = 4000;
+
 // How many entries the log keeps (and its views show): a run of weeks stays small, the
 // oldest entries drop off the top.
 inline constexpr std::size_t kKeptLogEntries = 10000;
@@ -45,7 +48,10 @@ class ActivityLog {
   explicit ActivityLog(const Clock& clock = SystemClock::Instance());
 
   // Appends the entry "[" + timestamp + "]-" + message + "\r\n"; beyond kKeptLogEntries the
-  // oldest entry goes.
+  // oldest entry goes. The message is made safe first (LogSafeText with its "\r\n" pairs
+  // kept): a control character or escape sequence becomes U+FFFD and past
+  // kLogEntryCharacters it is cut, so that no text a server sent can drive a terminal or
+  // make an entry without end.
   void LogActivity(std::string_view message);
   // Appends the entry as LogActivity does, the first time key is given to this log (one log
   // is one run), and nothing later; true when it appended.

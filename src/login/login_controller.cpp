@@ -20,6 +20,9 @@ constexpr std::size_t kCodeLength = 4;
 constexpr std::string_view kNoStoreNotice =
     "提示: 本机没有可用的密码保管服务(密钥环), 您的密码只在本次运行中使用, 不会被保存。";
 constexpr std::string_view kNotSavedNotice = "提示: 密码保管服务未能保存您的密码。";
+// A password an older version left in the settings file, with no store to move it into.
+constexpr std::string_view kStillInTheClearNotice =
+    "提示: 本机没有可用的密码保管服务(密钥环), 您的密码仍以明文保存在配置文件中。";
 
 std::size_t CharacterCount(std::string_view text) {
   std::size_t count = 0;
@@ -228,10 +231,14 @@ void LoginController::RestoreRemembered() {
 std::string LoginController::MoveLegacyPassword(const std::string& number) {
   std::string plain = ReadSetting(settings_, kLoginPasswordKey);
   if (plain.empty()) return plain;
+  // The file keeps it until the store does: blanked any earlier, it would be lost.
   if (!passwords_.Available()) {
-    TellNoStoreOnce();
-  } else if (!passwords_.Save(number, plain)) {
+    TellNoStoreOnce(kStillInTheClearNotice);
+    return plain;
+  }
+  if (!passwords_.Save(number, plain)) {
     dialogs_.Message(std::string(kNotSavedNotice), "提示");
+    return plain;
   }
   WriteSetting(settings_, kLoginPasswordKey, "");
   // The password in the clear leaves the disk now, not whenever the writer gets to it.
@@ -261,13 +268,13 @@ void LoginController::ForgetPassword() {
   }
 }
 
-void LoginController::TellNoStoreOnce() {
+void LoginController::TellNoStoreOnce(std::string_view notice) {
   {
     std::lock_guard lock(mutex_);
     if (toldNoStore_) return;
     toldNoStore_ = true;
   }
-  dialogs_.Message(std::string(kNoStoreNotice), "提示");
+  dialogs_.Message(std::string(notice.empty() ? kNoStoreNotice : notice), "提示");
 }
 
 }  // namespace floravin

@@ -4,6 +4,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "base/service_addresses.h"
 #include "base/task_lanes.h"
@@ -33,7 +34,8 @@ namespace floravin {
 //
 // The remembered number lives in the settings file (key 登陆_QQ号码); the remembered
 // password only in the PasswordStore. A plain password that an older version left under the
-// key 登陆_QQ密码 is moved into the store and blanked in the file at start-up.
+// key 登陆_QQ密码 is moved into the store at start-up and blanked in the file once the store
+// holds it; without a store it stays in the file (the user is told) and serves the run.
 class LoginController {
  public:
   struct Hooks {
@@ -93,8 +95,9 @@ class LoginController {
   // whose box is now filled; moves an old plain password into the store.
   void RestoreRemembered();
   // Moves a plain password that an older version left under the key 登陆_QQ密码 into the
-  // store, filed under number, and blanks the key in the file (also without a store, whose
-  // absence the user is told once). Returns that password; empty text when there was none.
+  // store, filed under number, and blanks the key in the file once the store holds it.
+  // Without a store, or when the store cannot keep it, the key stays as it is and the user is
+  // told once. Returns that password (for this run); empty text when there was none.
   std::string MoveLegacyPassword(const std::string& number);
   // Empties the code box, fetches a new verification picture into the picture box, gives
   // the focus to the code box; returns the picture's bytes (empty when none came).
@@ -122,7 +125,8 @@ class LoginController {
   void Remember();
   void ForgetNumber();
   void ForgetPassword();
-  void TellNoStoreOnce();
+  // Tells the user once that there is no password store (notice, else the usual text).
+  void TellNoStoreOnce(std::string_view notice = {});
 
   WindowState& window_;
   UserDialogs& dialogs_;

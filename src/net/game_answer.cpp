@@ -1,12 +1,15 @@
 #include "net/game_answer.h"
 
 #include "text/text_ops.h"
+#include "text/utf8.h"
 
 namespace floravin {
 
 bool GameAnswer::Succeeded() const { return Contains(text_, "操作成功"); }
 
-std::string GameAnswer::FailureReason() const { return RemoveAll(Field("resultstr"), "\""); }
+std::string GameAnswer::FailureReason() const {
+  return LogSafeText(RemoveAll(Field("resultstr"), "\""));
+}
 
 std::string GameAnswer::FailureText() const {
   std::string reason = FailureReason();

@@ -46,7 +46,8 @@ class GameAnswer {
   long Status() const { return status_; }
   // True when the answer's raw text holds "操作成功".
   bool Succeeded() const;
-  // The "resultstr" member with every double quote removed: why the server refused.
+  // The "resultstr" member with every double quote removed: why the server refused, made
+  // fit for a log line (LogSafeText: no control characters, at most 500 characters).
   std::string FailureReason() const;
   // Why the call failed, for a log line: FailureReason(), or for an answer that gives no
   // reason, what was wrong with it: "服务器没有应答!" (none came: no answer, the time limit,

@@ -253,14 +253,14 @@ std::unique_ptr<RunStatistics> OpenRunStatistics(const ProgramSetup& setup, cons
 }
 
 // A password left in the clear in the settings file moves into the store, as the login
-// window does it, filed under the remembered number (else the one given). The demo
-// account is nothing to remember.
-void MoveLegacyPassword(LoginController& login, const ProgramSetup& setup,
-                        const ProgramOptions& options) {
-  if (!setup.demo) {
-    login.MoveLegacyPassword(
-        ReadSetting(*setup.settings, kLoginNumberKey, options.number.value_or("")));
-  }
+// window does it, filed under the remembered number (else the one given); it also serves
+// this run when none is given (returned, empty when there is none). The demo account is
+// nothing to remember.
+std::string MoveLegacyPassword(LoginController& login, const ProgramSetup& setup,
+                               const ProgramOptions& options) {
+  if (setup.demo) return {};
+  return login.MoveLegacyPassword(
+      ReadSetting(*setup.settings, kLoginNumberKey, options.number.value_or("")));
 }
 
 // The end of the run: running work is told, queued work is dropped, the settings and the
@@ -296,7 +296,7 @@ struct Account {
 // input. Nothing when there is none or the number is no account number, with the reason on
 // err.
 std::optional<Account> ReadAccount(const ProgramOptions& options, const ProgramSetup& setup,
-                                   HeadlessEnvironment& env) {
+                                   const std::string& legacyPassword, HeadlessEnvironment& env) {
   std::string number, password;
   if (setup.demo) {
     number = setup.demo->number;
@@ -318,6 +318,8 @@ std::optional<Account> ReadAccount(const ProgramOptions& options, const ProgramS
     }
     if (options.password) {
       password = *options.password;
+    } else if (!legacyPassword.empty()) {
+      password = legacyPassword;
     } else if (auto typed = AskLine(env, "QQ密码: ", true)) {
       password = *typed;
     } else {
@@ -400,13 +402,13 @@ int RunHeadless(const ProgramOptions& options, HeadlessEnvironment& env) {
   hooks.beforeLogin = setup->BeforeLogin();
   LoginController login(loginWindow, dialogs, lanes, *setup->settings, passwords,
                         setup->addresses, std::move(hooks));
-  MoveLegacyPassword(login, *setup, options);
+  const std::string legacyPassword = MoveLegacyPassword(login, *setup, options);
 
   const auto finish = [&](int exitCode) {
     return FinishRun(exitCode, host.get(), printer.get(), program, lanes, *setup, env);
   };
 
-  const std::optional<Account> account = ReadAccount(options, *setup, env);
+  const std::optional<Account> account = ReadAccount(options, *setup, legacyPassword, env);
   if (!account) return 2;
   // The picture comes first even when the code is known: the server ties the code to it.
   const std::string picture = login.FetchVerifyPicture();

@@ -25,4 +25,15 @@ void AppendUtf8(std::string& out, char32_t character);
 // replaced by U+FFFD.
 std::string MakeValidUtf8(std::string_view bytes);
 
+// How many characters of a server's text (a refusal's "resultstr", ...) a log line takes.
+inline constexpr std::size_t kLogTextCharacters = 500;
+
+// Text from outside made fit for a log line: every broken byte, control character (C0 with
+// tab and line ends, DEL, C1) and escape sequence (ESC or CSI with its parameters, or a
+// terminal string up to BEL or ST) becomes one U+FFFD, so that the line can neither drive a
+// terminal nor break in two; past maxCharacters the rest is cut off and "…" ends the text.
+// keepLineBreaks lets "\r\n" pairs through (a message of the program's own with two rows).
+std::string LogSafeText(std::string_view text, std::size_t maxCharacters = kLogTextCharacters,
+                        bool keepLineBreaks = false);
+
 }  // namespace floravin

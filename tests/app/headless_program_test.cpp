@@ -135,23 +135,26 @@ TEST_F(HeadlessTest, RefusesClearlyWithoutANumber) {
 }
 
 // A password an older version left in the settings file in the clear goes into the password
-// store and is blanked in the file, as the login window does it.
-TEST_F(HeadlessTest, APlainPasswordInTheSettingsFileMovesIntoTheStore) {
+// store and is blanked in the file, as the login window does it; without a store it stays in
+// the file, and the user is told so in one line.
+TEST_F(HeadlessTest, APlainPasswordInTheSettingsFileMovesIntoTheStoreOrStays) {
   const std::string kept =
       "[软件设置]\r\n登陆_QQ号码=10002\r\n登陆_QQ密码=old secret\r\n自身_自动买种=真\r\n";
   const std::string blanked =
       "[软件设置]\r\n登陆_QQ号码=10002\r\n登陆_QQ密码=\r\n自身_自动买种=真\r\n";
-  const std::string noStoreNotice = "本机没有可用的密码保管服务";
+  const std::string stillInTheClear =
+      "[提示] 提示: 本机没有可用的密码保管服务(密钥环), 您的密码仍以明文保存在配置文件中。\n";
   struct Case {
     const char* what;
     bool storeAvailable;
     std::optional<KeptPassword> stored;
+    std::string file;
     bool told;
   };
   const Case cases[] = {
       {"a store: moved there, filed under the remembered number", true,
-       KeptPassword{"10002", "old secret"}, false},
-      {"no store: blanked all the same, and the user is told", false, std::nullopt, true},
+       KeptPassword{"10002", "old secret"}, blanked, false},
+      {"no store: left in the file, and the user is told", false, std::nullopt, kept, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -162,10 +165,33 @@ TEST_F(HeadlessTest, APlainPasswordInTheSettingsFileMovesIntoTheStore) {
               "--idle"}),
         {}, nullptr, &store);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(testing::ReadFileBytes(home_.Path() / "配置信息.Ini"), blanked);
+    EXPECT_EQ(testing::ReadFileBytes(home_.Path() / "配置信息.Ini"), c.file);
     EXPECT_EQ(store.Contents(), c.stored);
-    EXPECT_EQ(run.err.find(noStoreNotice) != std::string::npos, c.told) << run.err;
+    EXPECT_EQ(run.err.find(stillInTheClear) != std::string::npos, c.told) << run.err;
   }
+}
+
+// With no password given, a password left in the clear signs in (and stays in the file while
+// there is no store to take it), instead of being lost to a prompt nobody answers.
+TEST_F(HeadlessTest, APlainPasswordInTheSettingsFileSignsInWithoutAStore) {
+  const std::string settings =
+      "[软件设置]\r\n登陆_QQ号码=10001\r\n登陆_QQ密码=rose\r\n";
+  testing::WriteFileBytes(home_.Path() / "配置信息.Ini", settings);
+  ASSERT_TRUE(server_.world().CreateAccount(10001, "rose", "小花"));  // no other password opens it
+  MemoryPasswordStore noStore(false);
+  const auto run = RunHeadlessWith(
+      Args({"--number", "10001", "--code", "ABCD", "--run-for", "0", "--idle"}), {}, nullptr,
+      &noStore);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const auto login = server_.requests().LastTo("/login");
+  ASSERT_TRUE(login.has_value());
+  EXPECT_NE(login->body.find("u=10001&"), std::string::npos) << login->body;
+  EXPECT_EQ(run.err.find("QQ密码: "), std::string::npos) << "no prompt: " << run.err;
+  const std::string line =
+      "[提示] 提示: 本机没有可用的密码保管服务(密钥环), 您的密码仍以明文保存在配置文件中。\n";
+  ASSERT_NE(run.err.find(line), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(line), run.err.rfind(line)) << "said once";
+  EXPECT_EQ(testing::ReadFileBytes(home_.Path() / "配置信息.Ini"), settings);
 }
 
 TEST(Headless, DemoSignsInToTheBuiltInServerWithoutTyping) {

@@ -224,7 +224,7 @@ TEST_F(LoginLapseTest, TicksDueWhileTheLoginIsLapsedSendNothing) {
   // Reported, but its handling held back until the test lets it run.
   std::latch handlingMayRun(1);
   lanes_.Post(Lane::Sweep, [&] { handlingMayRun.wait(); });
-  server_.world().EndSessionsOf(kPlayer);
+  server_.world().EndLoginsOf(kPlayer);
   lapse_.Report("test", "{\"result\":-1,\"resultstr\":\"您还没有登录\"}");
   frontEnd_.onSignIn = [&] { SignInClient(kPlayer); };
   for (int second = 0; second < 61; ++second) {

@@ -61,6 +61,17 @@ TEST(ActivityLog, AOnceLineIsWrittenOncePerLogWhateverTheRace) {
   EXPECT_TRUE(nextRun.LogActivityOnce("water", "不浇水"));
 }
 
+TEST(ActivityLog, AnEntryCanNeitherDriveATerminalNorGrowWithoutEnd) {
+  ManualClock clock(LocalTime{2009, 9, 5, 8, 3, 7});
+  ActivityLog log(clock);
+  log.LogActivity("偷取好友 \x1b[2J\x1b]0;title\x07坏人\tA\rB\x7f (10002)");
+  log.LogActivity("x" + std::string(5000, 'y'));
+  EXPECT_EQ(log.Text(),
+            "[2009-9-5 8:3:7]-偷取好友 \xEF\xBF\xBD\xEF\xBF\xBD坏人\xEF\xBF\xBD"
+            "A\xEF\xBF\xBD" "B\xEF\xBF\xBD (10002)\r\n"
+            "[2009-9-5 8:3:7]-x" + std::string(3999, 'y') + "\xE2\x80\xA6\r\n");
+}
+
 TEST(ActivityLog, ReplaceKeepsOnlyTheNoticeAndLaterLinesFollowIt) {
   ManualClock clock(LocalTime{2020, 2, 3, 4, 5, 6});
   ActivityLog log(clock);

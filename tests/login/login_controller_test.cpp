@@ -20,6 +20,8 @@ namespace {
 constexpr const char* kPassword = "rose123";
 constexpr const char* kNoStoreNotice =
     "提示: 本机没有可用的密码保管服务(密钥环), 您的密码只在本次运行中使用, 不会被保存。";
+constexpr const char* kStillInTheClearNotice =
+    "提示: 本机没有可用的密码保管服务(密钥环), 您的密码仍以明文保存在配置文件中。";
 
 test::LocalServer::Options FixedCode() {
   test::LocalServer::Options options;
@@ -181,25 +183,27 @@ TEST_F(LoginControllerTest, PlainPasswordOfAnOlderVersionMovesIntoTheStore) {
   EXPECT_TRUE(dialogs_.Shown().empty());
 }
 
-TEST_F(NoStoreTest, PlainPasswordServesThisRunOnlyAndTheUserIsToldOnce) {
+// Without a store the plain password stays where it is: blanked, it would be lost.
+TEST_F(NoStoreTest, PlainPasswordServesTheRunAndStaysInTheFileAndTheUserIsToldOnce) {
   ASSERT_TRUE(WriteSetting(settings_, kLoginNumberKey, "10001"));
   ASSERT_TRUE(WriteSetting(settings_, kLoginPasswordKey, kPassword));
   Controller().RunStartup();
   EXPECT_EQ(window_.Text(kLoginPassword), kPassword);
   EXPECT_TRUE(window_.Checked(kRememberPassword));
-  EXPECT_EQ(Stored(kLoginPasswordKey), "") << "never left in the clear";
-  EXPECT_EQ(dialogs_.Texts(), std::vector<std::string>{kNoStoreNotice});
+  EXPECT_EQ(Stored(kLoginPasswordKey), kPassword) << "kept until a store holds it";
+  EXPECT_EQ(dialogs_.Texts(), std::vector<std::string>{kStillInTheClearNotice});
 
   // Logging in with the box ticked, and ticking it again, say nothing more.
   Type(kLoginCode, "ABCD");
   Controller().WaitIdle();
   EXPECT_EQ(signedIn_, 1);
+  EXPECT_EQ(Stored(kLoginPasswordKey), kPassword);
   Click(kRememberPassword);
+  EXPECT_EQ(Stored(kLoginPasswordKey), "") << "unticking the box forgets it, in the file too";
   Click(kRememberPassword);
   EXPECT_EQ(dialogs_.Texts().size(), 1u);
   EXPECT_FALSE(passwords_.Contents());
   EXPECT_EQ(Stored(kLoginNumberKey), "10001");
-  EXPECT_EQ(Stored(kLoginPasswordKey), "");
 }
 
 TEST_F(NoStoreTest, TickingThePasswordBoxSaysOnceThatItCannotBeKept) {

@@ -35,6 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"reason_with_escaped_quotes", R"({"resultstr":"\"繁忙\" 请稍后"})", false,
                    "繁忙 请稍后"},
         AnswerCase{"reason_not_a_string", R"({"resultstr":-5})", false, "-5"},
+        AnswerCase{"reason_with_escapes_and_line_ends",
+                   R"({"result":-1,"resultstr":"\u001b[2J\u001b]0;x\u0007繁忙\u000d\u000a"})",
+                   false, "\xEF\xBF\xBD\xEF\xBF\xBD繁忙\xEF\xBF\xBD\xEF\xBF\xBD"},
         AnswerCase{"no_answer", "", false, ""},
         AnswerCase{"broken_answer", "<html>502", false, ""}),
     [](const testing::TestParamInfo<AnswerCase>& info) { return info.param.what; });

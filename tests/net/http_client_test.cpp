@@ -1,7 +1,6 @@
 #include "net/http_client.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <optional>
@@ -13,7 +12,7 @@
 #include "log/diagnostic_trace.h"
 #include "net/cookie_jar.h"
 #include "net/request_headers.h"
-#include "server/http/knobs.h"
+#include "server/http/http_engine.h"
 #include "support/local_server.h"
 #include "support/temp_folder.h"
 #include "text/response_text.h"
@@ -260,16 +259,19 @@ TEST_F(HttpClientTest, ConcurrentExchangesEachGetTheirOwnAnswer) {
 // A server whose answer to GET /N is N bytes.
 class SizedAnswerServer {
  public:
-  SizedAnswerServer() {
-    server_.Get(R"(/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
-      response.set_content(std::string(std::stoul(request.matches[1]), 'x'), "text/plain");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(1ms);
+  SizedAnswerServer()
+      : engine_(server::HttpLimits{}, [](const server::RecordedRequest& request) {
+          server::HttpAnswer answer;
+          answer.contentType = "text/plain";
+          answer.body = std::string(std::stoul(request.path.substr(1)), 'x');
+          return answer;
+        }) {
+    std::string error;
+    port_ = engine_.Bind("127.0.0.1", 0, error);
+    thread_ = std::thread([this] { engine_.Serve(); });
   }
   ~SizedAnswerServer() {
-    server_.stop();
+    engine_.BeginStop();
     thread_.join();
   }
   std::string Url(std::size_t bytes) const {
@@ -277,7 +279,7 @@ class SizedAnswerServer {
   }
 
  private:
-  httplib::Server server_;
+  server::HttpEngine engine_;
   int port_ = 0;
   std::thread thread_;
 };

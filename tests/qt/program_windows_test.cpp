@@ -672,7 +672,7 @@ TEST_F(ProgramWindowsTest, ALapsedLoginOffersANewLoginOrTheEnd) {
         [&] {
           QWidget* main = MainWindowReady();
           if (!main) return false;
-          server.world().EndSessionsOf(10001);
+          server.world().EndLoginsOf(10001);
           Child<QPushButton>(main, kRefreshOwnButton)->click();
           return true;
         },

@@ -3,7 +3,6 @@
 #include "server/http/chaos.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <map>
@@ -12,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "http_test_client.h"
 #include "server/local_game_server.h"
 
 namespace floravin::server {
@@ -213,17 +213,17 @@ TEST(Chaos, TheServerEndsTheLoginAtTheLapse) {
   LocalGameServer server(options);
   ASSERT_TRUE(server.Start());
   ASSERT_TRUE(server.world().CreateAccount(10001, "rose", "小花"));
-  const std::string cookie = server.world().CreateSession(10001);
-  ASSERT_TRUE(server.world().SessionUin(cookie));
+  const std::string cookie = server.world().CreateLogin(10001);
+  ASSERT_TRUE(server.world().SignedInUin(cookie));
   std::this_thread::sleep_for(5ms);  // past the lapse
-  httplib::Client client(server.BaseUrl());
+  test::HttpTestClient client(server.BaseUrl());
   const auto answer =
       client.Post("/cgi-bin/rosary0909_get_init_first_self", {{"Cookie", cookie}},
                   "gprand=0.1897265613079071&benew0908=1&selforfriend=0",
                   "application/x-www-form-urlencoded");
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->body, "{\"result\":-1,\"resultstr\":\"\xC4\xFA\xBB\xB9\xC3\xBB\xD3\xD0\xB5\xC7\xC2\xBC\"}");
-  EXPECT_FALSE(server.world().SessionUin(cookie));
+  EXPECT_FALSE(server.world().SignedInUin(cookie));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_TRUE(lines[0].ends_with(" lapse /cgi-bin/rosary0909_get_init_first_self")) << lines[0];
   EXPECT_TRUE(lines[1].ends_with(" refused /cgi-bin/rosary0909_get_init_first_self")) << lines[1];
@@ -239,8 +239,8 @@ TEST(Chaos, TheServerReportsEachRefusedGameCall) {
   LocalGameServer server(options);
   ASSERT_TRUE(server.Start());
   ASSERT_TRUE(server.world().CreateAccount(10001, "rose", "小花"));
-  const std::string cookie = server.world().CreateSession(10001);
-  httplib::Client client(server.BaseUrl());
+  const std::string cookie = server.world().CreateLogin(10001);
+  test::HttpTestClient client(server.BaseUrl());
   const auto call = [&](const char* path, const char* body) {
     return client.Post(path, {{"Cookie", cookie}}, body, "application/x-www-form-urlencoded");
   };

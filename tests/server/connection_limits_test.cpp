@@ -1,7 +1,6 @@
 // The connection loop under hostile clients: capped bodies, head deadlines, a bounded number
 // of threads however many connections wait.
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -16,8 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "http_test_client.h"
 #include "raw_http.h"
-#include "server/http/request_head.h"
+#include "server/http/request_parsing.h"
 #include "server/http/worker_pool.h"
 #include "server/local_game_server.h"
 #include "server_process.h"
@@ -91,45 +91,129 @@ std::string Chunked(const std::string& body) {
   return std::string(size) + "\r\n" + body + "\r\n";
 }
 
-// --- Request heads
+// --- Strict reading
 
-TEST(RequestHead, EndsAtTheFirstEmptyCrLfLine) {
-  const struct {
-    const char* bytes;
-    std::optional<std::size_t> length;
-  } cases[] = {
-      {"GET / HTTP/1.1\r\nHost: x\r\n\r\nbody", 27},
-      {"GET / HTTP/1.1\r\n\r\n", 18},
-      {"GET / HTTP/1.1\r\nHost: x\n\r\n", 26},  // a bare "\n" line end before it
-      {"GET / HTTP/1.1\r\nHost: x\r\n", std::nullopt},
-      {"GET / HTTP/1.1\nHost: x\n\n", std::nullopt},  // httplib takes no bare "\n\n" for the end
-      {"", std::nullopt},
+constexpr char kBadRequest[] =
+    "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+constexpr char kHeadTooLarge[] =
+    "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+
+// Requests that must not be served: a body whose length two headers dispute, a control
+// character or a lone CR or LF inside a head, a head past the limit.
+struct RefusedCase {
+  const char* name;
+  std::string bytes;
+  int status;
+};
+std::vector<RefusedCase> RefusedRequests() {
+  return {
+      {"two different Content-Length",
+       "POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nContent-Length: 40\r\n\r\n"
+       "u=1&pGET / HTTP/1.1\r\nHost: x\r\n\r\n",
+       400},
+      {"Content-Length, then chunked",
+       "POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n"
+       "0\r\n\r\n",
+       400},
+      {"chunked, then Content-Length",
+       "POST /login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n"
+       "0\r\n\r\n",
+       400},
+      {"a Transfer-Encoding that does not end in chunked, with Content-Length",
+       "POST /login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\nContent-Length: 3\r\n\r\nu=1",
+       400},
+      {"a Transfer-Encoding that does not end in chunked",
+       "POST /login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked, gzip\r\n\r\n0\r\n\r\n", 400},
+      {"Content-Length that is no number",
+       "POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: 3x\r\n\r\nu=1", 400},
+      {"NUL in a header value", std::string("GET / HTTP/1.1\r\nHost: x\r\nX-A: a\0b\r\n\r\n", 37),
+       400},
+      {"bare CR in a header value", "GET / HTTP/1.1\r\nHost: x\r\nX-A: a\rb\r\n\r\n", 400},
+      {"bare LF line ends", "GET / HTTP/1.1\nHost: x\n\n", 400},
+      {"ESC in a header value", "GET / HTTP/1.1\r\nHost: x\r\nX-A: \x1b[2J\r\n\r\n", 400},
+      {"a space before the colon", "GET / HTTP/1.1\r\nHost : x\r\n\r\n", 400},
+      {"blank lines before the request line", std::string(60000, '\r') + "\n" +
+                                                  "GET / HTTP/1.1\r\nHost: x\r\n\r\n",
+       400},
+      {"CRLF lines before the request line",
+       [] {
+         std::string crlf;
+         for (int i = 0; i < 30000; ++i) crlf += "\r\n";
+         return crlf + "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
+       }(),
+       400},
+      {"a header line past the head limit",
+       "GET / HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(20000, 'a') + "\r\n\r\n", 431},
+      {"a request line past the head limit",
+       "GET /" + std::string(20000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", 431},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.bytes);
-    EXPECT_EQ(server::RequestHeadLength(c.bytes), c.length);
-  }
-  // Searching again from where the last search stopped finds an end split across reads.
-  EXPECT_EQ(server::RequestHeadLength("GET / HTTP/1.1\r\n\r\n", 17), 18u);
 }
 
-TEST(RequestHead, DeclaredBodyLengthReadsLikeHttplib) {
+TEST(StrictReading, MalformedRequestsAreRefusedWithTheirStatus) {
+  server::HttpLimits limits;  // a head of at most 16 KiB
+  for (const RefusedCase& c : RefusedRequests()) {
+    SCOPED_TRACE(c.name);
+    const server::ParsedRequest parsed = server::ParseRequestBytes(c.bytes, limits);
+    EXPECT_EQ(parsed.outcome, server::ParsedRequest::Outcome::kRefused);
+    EXPECT_EQ(parsed.status, c.status);
+  }
+}
+
+TEST(StrictReading, WellFormedRequestsKeepTheirBytes) {
+  server::HttpLimits limits;
+  limits.maxBodyBytes = 16;
   const struct {
+    const char* name;
+    std::string bytes;
+    std::size_t used;
+    std::string target;
     std::vector<std::pair<std::string, std::string>> headers;
-    std::optional<std::uint64_t> length;
+    std::string body;
   } cases[] = {
-      {{{"Content-Length", "12"}}, 12},
-      {{{"content-length", "99999999999"}}, 99999999999u},
-      {{{"Content-Length", "12"}, {"Content-Length", "99999999"}}, 12},
-      {{{"Transfer-Encoding", "Chunked"}, {"Content-Length", "99999999"}}, std::nullopt},
-      {{{"Transfer-Encoding", "gzip"}, {"Content-Length", "7"}}, 7},
-      {{{"Host", "x"}}, std::nullopt},
+      {"names as sent, values trimmed",
+       "GET /getimage?aid=1&0.5 HTTP/1.1\r\nhOsT: x\r\nX-Two:  a b \t\r\n\r\nNEXT", 60,
+       "/getimage?aid=1&0.5", {{"hOsT", "x"}, {"X-Two", "a b"}}, ""},
+      {"the same Content-Length twice", "POST /a HTTP/1.1\r\nContent-Length: 3\r\n"
+                                        "Content-Length: 3\r\n\r\nu=1",
+       61, "/a", {{"Content-Length", "3"}, {"Content-Length", "3"}}, "u=1"},
+      // The trailer's field joins the headers.
+      {"chunked with an extension and a trailer",
+       "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\ngpran\r\n3;x=1\r\nd=1\r\n"
+       "0\r\nX-T: a\r\n\r\n",
+       83, "/a", {{"Transfer-Encoding", "chunked"}, {"X-T", "a"}}, "gprand=1"},
+      {"a body at the limit", "POST /a HTTP/1.1\r\nContent-Length: 16\r\n\r\n0123456789abcdef",
+       56, "/a", {{"Content-Length", "16"}}, "0123456789abcdef"},
   };
   for (const auto& c : cases) {
-    server::RequestHead head;
-    head.headers = c.headers;
-    EXPECT_EQ(server::DeclaredBodyLength(head), c.length) << c.headers.front().second;
+    SCOPED_TRACE(c.name);
+    const server::ParsedRequest parsed = server::ParseRequestBytes(c.bytes, limits);
+    ASSERT_EQ(parsed.outcome, server::ParsedRequest::Outcome::kComplete);
+    EXPECT_EQ(parsed.used, c.used);
+    EXPECT_EQ(parsed.request.target, c.target);
+    EXPECT_EQ(parsed.request.headers, c.headers);
+    EXPECT_EQ(parsed.request.body, c.body);
   }
+  // One byte more than the limit, chunked or not.
+  EXPECT_EQ(server::ParseRequestBytes(
+                "POST /a HTTP/1.1\r\nContent-Length: 17\r\n\r\n0123456789abcdefg", limits)
+                .status,
+            413);
+  EXPECT_EQ(server::ParseRequestBytes("POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                      "10\r\n0123456789abcdef\r\n1\r\ng\r\n0\r\n\r\n",
+                                      limits)
+                .status,
+            413);
+}
+
+// Over the wire: one answer, then the connection closes, however much more was sent.
+TEST(StrictReading, EachMalformedRequestGetsOneAnswerAndTheConnectionCloses) {
+  LimitedServer server(server::HttpLimits{});
+  for (const RefusedCase& c : RefusedRequests()) {
+    SCOPED_TRACE(c.name);
+    const std::string answer = RawExchange(server->Port(), c.bytes);
+    EXPECT_EQ(answer, c.status == 431 ? kHeadTooLarge : kBadRequest);
+  }
+  EXPECT_EQ(server->requests().Count(), 0u) << "none of them reached a handler";
 }
 
 // --- Bodies
@@ -217,11 +301,49 @@ TEST(BodyLimit, AChunkedFloodIsCutWithoutTheServerHoldingIt) {
   ::close(sock);
 
   EXPECT_EQ(text, kTooLarge);
-  EXPECT_GT(sentWhenAnswered.load(), 8u * 1024 * 1024) << "answered once past the limit";
+  EXPECT_GT(sentWhenAnswered.load(), 64u * 1024) << "answered once past the limit";
   EXPECT_LT(sent.load(), 64u * 1024 * 1024) << "the server stopped taking the body";
   const std::int64_t grownKb = server.PeakMemoryKb() - peakBefore;
   EXPECT_LT(grownKb, 64 * 1024) << "the server's memory grew by " << grownKb << " kB";
   // And it goes on serving.
+  EXPECT_NE(RawBody(RawExchange(port, "GET / HTTP/1.1\r\nConnection: close\r\n\r\n")), "");
+}
+
+// Forty clients at once, each with a body far past the limit: the server reads at most the
+// limit of each and holds none of them afterwards.
+TEST(BodyLimit, FortyLargeBodiesAtOnceLeaveTheServerSmall) {
+  ServerProcess server({"--listen", "127.0.0.1:0"});
+  ASSERT_TRUE(server.Started());
+  const int port = server.ReadPort();
+  ASSERT_GT(port, 0);
+  ASSERT_NE(RawBody(RawExchange(port, "GET / HTTP/1.1\r\nConnection: close\r\n\r\n")), "");
+  const std::int64_t peakBefore = server.PeakMemoryKb();
+  ASSERT_GT(peakBefore, 0);
+
+  constexpr int kClients = 40;
+  constexpr std::size_t kOffered = 8u * 1024 * 1024;
+  const std::string chunk = Chunked(std::string(64 * 1024, 'x'));
+  std::vector<std::future<std::string>> answers;
+  for (int i = 0; i < kClients; ++i) {
+    answers.push_back(std::async(std::launch::async, [&] {
+      const int sock = ConnectToLoopback(port);
+      std::string piece =
+          "POST /cgi-bin/rosary0904_hoe HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+      for (std::size_t sent = 0; sent < kOffered;) {
+        const ssize_t n = ::send(sock, piece.data(), piece.size(), MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+        piece = n == static_cast<ssize_t>(piece.size()) ? chunk : piece.substr(n);
+      }
+      ::shutdown(sock, SHUT_WR);
+      const std::string text = ReadAnswer(sock);
+      ::close(sock);
+      return text;
+    }));
+  }
+  for (auto& answer : answers) EXPECT_EQ(answer.get(), kTooLarge);
+  const std::int64_t grownKb = server.PeakMemoryKb() - peakBefore;
+  EXPECT_LT(grownKb, 32 * 1024) << "the server's memory grew by " << grownKb << " kB";
   EXPECT_NE(RawBody(RawExchange(port, "GET / HTTP/1.1\r\nConnection: close\r\n\r\n")), "");
 }
 
@@ -273,8 +395,8 @@ TEST(SlowClients, FiveHundredSlowConnectionsNeitherTakeThreadsNorHoldUpARequest)
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     const auto start = SteadyClock::now();
-    httplib::Client client(server->BaseUrl());
-    client.set_read_timeout(10, 0);
+    HttpTestClient client(server->BaseUrl());
+    client.SetReadTimeout(10);
     const auto page = client.Get("/");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
@@ -337,6 +459,119 @@ TEST(SlowClients, AHeadIsCutAtItsDeadlineHoweverItTrickles) {
   EXPECT_EQ(ReadAnswer(patient).substr(0, 24), "HTTP/1.1 404 Not Found\r\n");
   EXPECT_TRUE(ClosedWithoutAnswer(patient, 5s)) << "closed once idle for 3 s";
   ::close(patient);
+}
+
+// Sends a game call on sock and reads its answer; true when it came within timeout.
+bool GameCallAnswered(int sock, const std::string& cookie, std::chrono::milliseconds timeout) {
+  const std::string body = "gprand=0.1897265613079071&benew0908=1&selforfriend=0";
+  const std::string request =
+      "POST /cgi-bin/rosary0909_get_init_first_self HTTP/1.1\r\nHost: x\r\nCookie: " + cookie +
+      "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n" + body;
+  if (::send(sock, request.data(), request.size(), MSG_NOSIGNAL) !=
+      static_cast<ssize_t>(request.size())) {
+    return false;
+  }
+  std::string answer;
+  pollfd pfd{sock, POLLIN, 0};
+  char buffer[4096];
+  const auto deadline = SteadyClock::now() + timeout;
+  while (answer.find("\xB2\xD9\xD7\xF7\xB3\xC9\xB9\xA6") == std::string::npos) {  // 操作成功
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - SteadyClock::now());
+    if (left.count() <= 0 || ::poll(&pfd, 1, static_cast<int>(left.count())) != 1) return false;
+    const ssize_t n = ::recv(sock, buffer, sizeof buffer, 0);
+    if (n <= 0) return false;
+    answer.append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Bodies that trickle in hold no thread: the other clients are answered at once, kept alive
+// or new, however many bodies are under way.
+TEST(SlowClients, SlowBodiesHoldUpNoOtherClient) {
+  constexpr int kSlowBodies = 64;
+  if (!RoomForFiles(2 * kSlowBodies + 50)) GTEST_SKIP() << "too few file descriptors";
+  server::HttpLimits limits;
+  limits.bodyDeadline = 60s;  // none of them is cut while the test runs
+  LimitedServer server(limits);
+  ASSERT_TRUE(server->world().CreateAccount(10001, "rose", "小花"));
+  const std::string cookie = server->world().CreateLogin(10001);
+  const int keptAlive = ConnectToLoopback(server->Port());
+  ASSERT_TRUE(GameCallAnswered(keptAlive, cookie, 10s));
+
+  std::vector<int> slow;
+  for (int i = 0; i < kSlowBodies; ++i) {
+    const int sock = ConnectToLoopback(server->Port());
+    const std::string start =
+        "POST /login HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+        "Content-Length: 4096\r\n\r\nu=1";
+    ASSERT_EQ(::send(sock, start.data(), start.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(start.size()));
+    slow.push_back(sock);
+  }
+  std::this_thread::sleep_for(300ms);  // every body is under way
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    for (int sock : slow) ::send(sock, "0", 1, MSG_NOSIGNAL);
+    EXPECT_TRUE(GameCallAnswered(keptAlive, cookie, 3s)) << "on the kept-alive connection";
+    const int fresh = ConnectToLoopback(server->Port());
+    EXPECT_TRUE(GameCallAnswered(fresh, cookie, 3s)) << "on a new connection";
+    ::close(fresh);
+  }
+  ::close(keptAlive);
+  for (int sock : slow) ::close(sock);
+}
+
+TEST(SlowClients, ABodyIsCutAtItsDeadlineHoweverItTrickles) {
+  server::HttpLimits limits;
+  limits.bodyDeadline = 1s;
+  LimitedServer server(limits);
+  const int sock = ConnectToLoopback(server->Port());
+  ASSERT_GE(sock, 0);
+  const std::string head = "POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: 4096\r\n\r\n";
+  ::send(sock, head.data(), head.size(), MSG_NOSIGNAL);
+  const auto start = SteadyClock::now();
+  bool closed = false;
+  while (!closed && SteadyClock::now() - start < 10s) {
+    ::send(sock, "a", 1, MSG_NOSIGNAL);
+    closed = ClosedWithoutAnswer(sock, 100ms);
+  }
+  const auto elapsed = SteadyClock::now() - start;
+  ::close(sock);
+  EXPECT_TRUE(closed);
+  EXPECT_GE(elapsed, 900ms);
+  EXPECT_LT(elapsed, 5s);
+  EXPECT_EQ(server->requests().Count(), 0u);
+}
+
+// At the connection limit a newcomer is admitted at once, and the connections that have
+// waited longest for their clients make room for it; new clients are never locked out.
+TEST(ConnectionLimit, TheLongestWaitingConnectionsMakeRoomForANewClient) {
+  constexpr int kLimit = 40;
+  constexpr int kIdle = 80;
+  if (!RoomForFiles(2 * kIdle + 50)) GTEST_SKIP() << "too few file descriptors";
+  server::HttpLimits limits;
+  limits.maxConnections = kLimit;
+  LimitedServer server(limits);
+  std::vector<int> idle;
+  for (int i = 0; i < kIdle; ++i) {
+    idle.push_back(ConnectToLoopback(server->Port()));
+    ASSERT_GE(idle.back(), 0);
+  }
+  const auto start = SteadyClock::now();
+  const std::string answer =
+      RawExchange(server->Port(), "GET /nothing HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(answer.substr(0, 24), "HTTP/1.1 404 Not Found\r\n");
+  EXPECT_LT(SteadyClock::now() - start, 2s) << "answered past 80 idle connections";
+  // The newcomer took the place of the longest waiting; the 39 newest idle ones stay open.
+  for (int i = 0; i < kIdle; ++i) {
+    SCOPED_TRACE(i);
+    pollfd pfd{idle[i], POLLIN, 0};
+    const bool closed = ::poll(&pfd, 1, i < kIdle - kLimit + 1 ? 2000 : 0) == 1;
+    EXPECT_EQ(closed, i < kIdle - kLimit + 1);
+  }
+  for (int sock : idle) ::close(sock);
 }
 
 TEST(SlowClients, IdleKeptAliveConnectionsSleep) {

@@ -1,11 +1,11 @@
 // The game's page at "/" and its data at "/garden.json", fetched over loopback as a browser
 // would: signed in by the login cookies, or not.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <string>
 
+#include "http_test_client.h"
 #include "support/garden_world.h"
 #include "support/local_server.h"
 
@@ -18,11 +18,11 @@ using server::Need;
 constexpr std::int64_t kPlayer = 10001;
 
 // What a browser holding cookie gets for path.
-httplib::Result Get(LocalServer& server, const std::string& path, const std::string& cookie) {
-  httplib::Client client(server.BaseUrl());
-  client.set_read_timeout(10, 0);
-  httplib::Headers headers;
-  if (!cookie.empty()) headers.emplace("Cookie", cookie);
+std::optional<HttpReply> Get(LocalServer& server, const std::string& path, const std::string& cookie) {
+  HttpTestClient client(server.BaseUrl());
+  client.SetReadTimeout(10);
+  HttpHeaders headers;
+  if (!cookie.empty()) headers.emplace_back("Cookie", cookie);
   return client.Get(path, headers);
 }
 
@@ -48,7 +48,7 @@ TEST_F(GardenPageTest, WithoutALiveLoginThePageSaysNotSignedInAndTheDataIsRefuse
   const std::string otherCookie = server.SignIn(20002);
   const std::string skey = cookie.substr(cookie.find("skey="));
   const std::string endedCookie = server.SignIn(30003);
-  server.world().EndSessionsOf(30003);
+  server.world().EndLoginsOf(30003);
   struct Case {
     const char* what;
     std::string cookie;
@@ -59,14 +59,14 @@ TEST_F(GardenPageTest, WithoutALiveLoginThePageSaysNotSignedInAndTheDataIsRefuse
       {"the skey alone", skey},
       {"another player's skey under this number", "uin=o0000010001; " +
                                                       otherCookie.substr(otherCookie.find("skey="))},
-      {"an ended session", endedCookie},
+      {"an ended login", endedCookie},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto page = Get(server, "/", c.cookie);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
-    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_EQ(page->Header("Content-Type"), "text/html; charset=utf-8");
     EXPECT_NE(page->body.find("<h2 style=\"margin:0 0 8px;color:#b03a62\">您还没有登录</h2>"),
               std::string::npos)
         << page->body;
@@ -75,7 +75,7 @@ TEST_F(GardenPageTest, WithoutALiveLoginThePageSaysNotSignedInAndTheDataIsRefuse
 
     const auto data = Get(server, "/garden.json", c.cookie);
     ASSERT_TRUE(data);
-    EXPECT_EQ(data->get_header_value("Content-Type"), "application/json; charset=utf-8");
+    EXPECT_EQ(data->Header("Content-Type"), "application/json; charset=utf-8");
     EXPECT_EQ(data->body, "{\"result\":-1,\"resultstr\":\"您还没有登录\"}");
   }
 }
@@ -98,7 +98,7 @@ TEST_F(GardenPageTest, TheDataListsTheProfileAndEveryPlotWithItsTimesFromTheServ
   const auto data = Get(server, "/garden.json", cookie);
   ASSERT_TRUE(data);
   EXPECT_EQ(data->status, 200);
-  EXPECT_EQ(data->get_header_value("Cache-Control"), "no-store");
+  EXPECT_EQ(data->Header("Cache-Control"), "no-store");
   EXPECT_EQ(
       data->body,
       R"({"result":0,"resultstr":"操作成功","servertime":"2024-05-01 08:00:00",)"
@@ -139,14 +139,14 @@ TEST_F(GardenPageTest, TheDataListsTheProfileAndEveryPlotWithItsTimesFromTheServ
 TEST_F(GardenPageTest, ThePageCarriesTheGardenForItsFirstPictureAndChecksTheLoginAsAGameCall) {
   garden.Sow(kPlayer, 1, 216, garden.MinutesAgo(100));
   // A browser may send its cookies in two header lines; a game call takes that too.
-  httplib::Client client(server.BaseUrl());
+  HttpTestClient client(server.BaseUrl());
   const std::string uin = cookie.substr(0, cookie.find(';'));
   const std::string skey = cookie.substr(cookie.find("skey="));
   const auto page = client.Get("/", {{"Cookie", uin}, {"Cookie", skey}});
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
-  EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
-  EXPECT_EQ(page->get_header_value("Cache-Control"), "no-store");
+  EXPECT_EQ(page->Header("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(page->Header("Cache-Control"), "no-store");
   const std::string& html = page->body;
   EXPECT_NE(html.find("<title>花匠的花园 - QQ玫瑰小镇</title>"), std::string::npos);
   EXPECT_NE(html.find(R"(<h1 id="title">花匠的花园</h1>)"), std::string::npos);

@@ -1,7 +1,6 @@
 #include "server/local_game_server.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <future>
 #include <string>
 
+#include "http_test_client.h"
 #include "raw_http.h"
 #include "server/routes/routes.h"
 #include "server/world/world.h"
@@ -24,12 +24,12 @@ using namespace std::chrono_literals;
 constexpr char kProfilePath[] = "/cgi-bin/rosary0909_get_init_first_self";
 constexpr char kProfileBody[] = "gprand=0.1897265613079071&benew0908=1&selforfriend=0";
 
-httplib::Result PostForm(const std::string& baseUrl, const std::string& path,
+std::optional<HttpReply> PostForm(const std::string& baseUrl, const std::string& path,
                          const std::string& body, const std::string& cookie = {}) {
-  httplib::Client client(baseUrl);
-  client.set_read_timeout(10, 0);
-  httplib::Headers headers;
-  if (!cookie.empty()) headers.emplace("Cookie", cookie);
+  HttpTestClient client(baseUrl);
+  client.SetReadTimeout(10);
+  HttpHeaders headers;
+  if (!cookie.empty()) headers.emplace_back("Cookie", cookie);
   return client.Post(path, headers, body, "application/x-www-form-urlencoded");
 }
 
@@ -47,7 +47,7 @@ TEST_F(GameCallTest, EveryGamePathWithoutLoginAnswersNotSignedInInGbk) {
   }
 }
 
-TEST_F(GameCallTest, SessionCookiesDecideWhoIsSignedIn) {
+TEST_F(GameCallTest, LoginCookiesDecideWhoIsSignedIn) {
   const std::string cookie = server_.SignIn(10001);
   server_.SignIn(10002);
   const std::string skey = cookie.substr(cookie.find("skey=") + 5);
@@ -74,17 +74,17 @@ TEST_F(GameCallTest, SessionCookiesDecideWhoIsSignedIn) {
   }
 }
 
-TEST_F(GameCallTest, EndedSessionNoLongerSignsIn) {
+TEST_F(GameCallTest, AnEndedLoginNoLongerSignsIn) {
   const std::string cookie = server_.SignIn(10001);
-  EXPECT_EQ(server_.world().EndSessionsOf(10001), 1);
+  EXPECT_EQ(server_.world().EndLoginsOf(10001), 1);
   const auto result = PostForm(server_.BaseUrl(), kProfilePath, kProfileBody, cookie);
   ASSERT_TRUE(result);
   EXPECT_NE(result->body.find(Gbk("您还没有登录")), std::string::npos);
 }
 
-TEST(LocalGameServerSessions, ASessionUnusedForTwoHoursIsRefusedLikeALapsedLogin) {
+TEST(LocalGameServerLogins, ALoginUnusedForTwoHoursIsRefusedLikeALapsedLogin) {
   LocalServer::Options options;
-  options.sessionIdleLimit = server::ServerOptions{}.sessionIdleLimit;
+  options.loginIdleLimit = server::ServerOptions{}.loginIdleLimit;
   LocalServer server(options);
   const std::string cookie = server.SignIn(10001);
   const auto profile = [&] {
@@ -104,7 +104,7 @@ TEST(LocalGameServerSessions, ASessionUnusedForTwoHoursIsRefusedLikeALapsedLogin
 
 // The lapse knob ends the logins of the request's account before answering: that call and
 // every later one of the account are refused until it signs in again; other accounts go on.
-TEST(LocalGameServerSessions, TheLapseKnobEndsTheLoginOfTheRequestsAccount) {
+TEST(LocalGameServerLogins, TheLapseKnobEndsTheLoginOfTheRequestsAccount) {
   LocalServer server;
   const std::string first = server.SignIn(10001);
   const std::string other = server.SignIn(10002);
@@ -123,7 +123,7 @@ TEST(LocalGameServerSessions, TheLapseKnobEndsTheLoginOfTheRequestsAccount) {
 }
 
 TEST_F(GameCallTest, UnknownPathIsNotFoundAndGameCallsNeedPost) {
-  httplib::Client client(server_.BaseUrl());
+  HttpTestClient client(server_.BaseUrl());
   const auto unknown = client.Post("/cgi-bin/no_such_call", "a=1", "text/plain");
   ASSERT_TRUE(unknown);
   EXPECT_EQ(unknown->status, 404);
@@ -162,12 +162,12 @@ TEST_F(GameCallTest, ARequestHeadThatNeverEndsIsCutOff) {
 }
 
 TEST_F(GameCallTest, WebRoutesAnswerPlaceholders) {
-  httplib::Client client(server_.BaseUrl());
+  HttpTestClient client(server_.BaseUrl());
   const auto picture = client.Get("/getimage?aid=15004501&0.518484995593388");
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->status, 200);
   EXPECT_EQ(picture->body.substr(0, 2), "BM");
-  const std::string setCookie = picture->get_header_value("Set-Cookie");
+  const std::string setCookie = picture->Header("Set-Cookie");
   ASSERT_EQ(setCookie.rfind("verifysession=", 0), 0u) << setCookie;
   const std::string token = setCookie.substr(14, setCookie.find(';') - 14);
   EXPECT_TRUE(server_.world().VerificationCode(token));
@@ -191,10 +191,10 @@ TEST(LocalGameServerCode, FixedCodeIsTheVerificationCode) {
   LocalServer::Options options;
   options.fixedCode = "ABCD";
   LocalServer server(options);
-  httplib::Client client(server.BaseUrl());
+  HttpTestClient client(server.BaseUrl());
   const auto picture = client.Get("/getimage");
   ASSERT_TRUE(picture);
-  const std::string setCookie = picture->get_header_value("Set-Cookie");
+  const std::string setCookie = picture->Header("Set-Cookie");
   const std::string token = setCookie.substr(14, setCookie.find(';') - 14);
   EXPECT_EQ(server.world().VerificationCode(token), "ABCD");
 }
@@ -203,7 +203,7 @@ TEST(LocalGameServerCode, FixedCodeIsTheVerificationCode) {
 
 class KnobTest : public LocalServerTest {
  protected:
-  httplib::Result Profile() { return PostForm(server_.BaseUrl(), kProfilePath, kProfileBody); }
+  std::optional<HttpReply> Profile() { return PostForm(server_.BaseUrl(), kProfilePath, kProfileBody); }
   const std::string notSignedIn_ = Gbk(R"({"result":-1,"resultstr":"您还没有登录"})");
 };
 
@@ -233,7 +233,7 @@ TEST_F(KnobTest, BusyAnswersSystemBusyInGbkForCountedRequests) {
 
 TEST_F(KnobTest, BusyOnTheLoginAnswersTheLoginBusyText) {
   server_.knobs().Busy("/login");
-  httplib::Client client(server_.BaseUrl());
+  HttpTestClient client(server_.BaseUrl());
   const auto login = client.Post("/login", "u=1", "application/x-www-form-urlencoded");
   ASSERT_TRUE(login);
   EXPECT_NE(login->body.find("系统繁忙"), std::string::npos);
@@ -252,7 +252,7 @@ TEST_F(KnobTest, ServerErrorIsStatus500WithAnHtmlPage) {
   const auto result = Profile();
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 500);
-  EXPECT_EQ(result->get_header_value("Content-Type"), "text/html");
+  EXPECT_EQ(result->Header("Content-Type"), "text/html");
   EXPECT_EQ(result->body,
             "<html><head><title>500 Internal Server Error</title></head>"
             "<body><h1>Internal Server Error</h1></body></html>");
@@ -492,9 +492,8 @@ TEST(LocalGameServerLifecycle, StopCutsADelayedAnswerShort) {
 
 TEST(LocalGameServerLifecycle, KeptAliveConnectionServesManyRequestsQuickly) {
   LocalServer server;
-  httplib::Client client(server.BaseUrl());
-  client.set_keep_alive(true);
-  client.set_tcp_nodelay(true);
+  HttpTestClient client(server.BaseUrl());
+  client.SetKeepAlive(true);
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 200; ++i) {
     const auto result =

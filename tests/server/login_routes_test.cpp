@@ -1,11 +1,11 @@
 // The local server's web login: the verification picture and the login form.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <cstdint>
 #include <string>
 
+#include "http_test_client.h"
 #include "login/login_request.h"
 #include "login/password_digest.h"
 #include "server/world/verify_picture.h"
@@ -21,23 +21,32 @@ constexpr char kPicturePath[] = "/getimage?aid=15004501&0.518484995593388";
 // One browser-like visitor of the web login: keeps the verification cookie it was given.
 class Visitor {
  public:
-  explicit Visitor(const std::string& baseUrl) : client_(baseUrl) {}
+  // address: the loopback address the visitor comes from ("127.0.0.2"); empty: 127.0.0.1.
+  explicit Visitor(const std::string& baseUrl, std::string address = {}) : client_(baseUrl) {
+    if (!address.empty()) client_.SetSourceAddress(std::move(address));
+  }
 
-  httplib::Result FetchPicture() {
-    auto result = client_.Get(kPicturePath);
+  std::optional<HttpReply> FetchPicture() {
+    HttpHeaders headers;
+    if (!cookie_.empty()) headers.emplace_back("Cookie", cookie_);
+    auto result = client_.Get(kPicturePath, headers);
     if (result) {
-      const std::string setCookie = result->get_header_value("Set-Cookie");
+      const std::string setCookie = result->Header("Set-Cookie");
       cookie_ = setCookie.substr(0, setCookie.find(';'));
     }
     return result;
   }
-  httplib::Result Login(const std::string& number, const std::string& digest,
+  std::optional<HttpReply> Login(const std::string& number, const std::string& digest,
                         const std::string& code) {
-    httplib::Headers headers;
-    if (!cookie_.empty()) headers.emplace("Cookie", cookie_);
+    HttpHeaders headers;
+    if (!cookie_.empty()) headers.emplace_back("Cookie", cookie_);
     return client_.Post("/login", headers, "u=" + number + "&p=" + digest + "&verifycode=" + code,
                         "application/x-www-form-urlencoded");
   }
+  // The token of the last picture.
+  std::string Token() const { return cookie_.substr(cookie_.find('=') + 1); }
+  // Forgets the picture's cookie, as a client without a cookie jar.
+  void DropCookie() { cookie_.clear(); }
   // Picture, then login with the password's digest for the code.
   std::string SignIn(const std::string& number, const std::string& password,
                      const std::string& code) {
@@ -47,7 +56,7 @@ class Visitor {
   }
 
  private:
-  httplib::Client client_;
+  HttpTestClient client_;
   std::string cookie_;
 };
 
@@ -112,9 +121,9 @@ TEST_F(LoginRoutesTest, PictureBindsAFreshCodeToTheCaller) {
   Visitor one(random.BaseUrl());
   const auto picture = one.FetchPicture();
   ASSERT_TRUE(picture);
-  EXPECT_EQ(picture->get_header_value("Content-Type"), "image/bmp");
+  EXPECT_EQ(picture->Header("Content-Type"), "image/bmp");
   EXPECT_EQ(picture->body.substr(0, 2), "BM");
-  const std::string setCookie = picture->get_header_value("Set-Cookie");
+  const std::string setCookie = picture->Header("Set-Cookie");
   ASSERT_EQ(setCookie.rfind("verifysession=", 0), 0u);
   const auto code = random.world().VerificationCode(setCookie.substr(14, setCookie.find(';') - 14));
   ASSERT_TRUE(code);
@@ -129,13 +138,13 @@ TEST_F(LoginRoutesTest, SuccessSetsTheLoginCookiesThatSignInGameCalls) {
   ASSERT_TRUE(result);
   EXPECT_TRUE(Contains(result->body, "登陆成功"));
   EXPECT_FALSE(Contains(result->body, "请先登陆"));
-  EXPECT_EQ(result->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(result->Header("Content-Type"), "text/html; charset=utf-8");
   std::string cookies;
-  for (std::size_t i = 0; i < result->get_header_value_count("Set-Cookie"); ++i) {
-    const std::string line = result->get_header_value("Set-Cookie", i);
+  for (std::size_t i = 0; i < result->HeaderCount("Set-Cookie"); ++i) {
+    const std::string line = result->Header("Set-Cookie", i);
     cookies += (cookies.empty() ? "" : "; ") + line.substr(0, line.find(';'));
   }
-  EXPECT_EQ(server_.world().SessionUin(cookies), 10001);
+  EXPECT_EQ(server_.world().SignedInUin(cookies), 10001);
 }
 
 TEST_F(LoginRoutesTest, EachRefusalInItsSituation) {
@@ -180,27 +189,27 @@ TEST_F(LoginRoutesTest, ACodeIsSpentByTheAttemptThatUsesIt) {
 }
 
 // The Cookie header text of the login cookies an answer sets.
-std::string LoginCookies(const httplib::Result& result) {
+std::string LoginCookies(const std::optional<HttpReply>& result) {
   std::string cookies;
   if (!result) return cookies;
-  for (std::size_t i = 0; i < result->get_header_value_count("Set-Cookie"); ++i) {
-    const std::string line = result->get_header_value("Set-Cookie", i);
+  for (std::size_t i = 0; i < result->HeaderCount("Set-Cookie"); ++i) {
+    const std::string line = result->Header("Set-Cookie", i);
     cookies += (cookies.empty() ? "" : "; ") + line.substr(0, line.find(';'));
   }
   return cookies;
 }
 
-TEST_F(LoginRoutesTest, AFreshLoginEndsTheAccountsOlderSessions) {
+TEST_F(LoginRoutesTest, AFreshLoginEndsTheAccountsOlderLogins) {
   Visitor home(server_.BaseUrl());
   Visitor elsewhere(server_.BaseUrl());
   const std::string digest = PasswordDigest("rose123", "ABCD");
   ASSERT_TRUE(home.FetchPicture());
   const std::string first = LoginCookies(home.Login("10001", digest, "ABCD"));
-  ASSERT_EQ(server_.world().SessionUin(first), 10001);
+  ASSERT_EQ(server_.world().SignedInUin(first), 10001);
   ASSERT_TRUE(elsewhere.FetchPicture());
   const std::string second = LoginCookies(elsewhere.Login("10001", digest, "ABCD"));
-  EXPECT_EQ(server_.world().SessionUin(second), 10001);
-  EXPECT_FALSE(server_.world().SessionUin(first));
+  EXPECT_EQ(server_.world().SignedInUin(second), 10001);
+  EXPECT_FALSE(server_.world().SignedInUin(first));
 }
 
 TEST_F(LoginRoutesTest, PicturesWriteNothingToTheWorld) {
@@ -215,29 +224,87 @@ TEST_F(LoginRoutesTest, PicturesWriteNothingToTheWorld) {
   EXPECT_TRUE(Contains(visitor.SignIn("10001", "rose123", "ABCD"), "登陆成功"));
 }
 
-TEST_F(LoginRoutesTest, FiveWrongPasswordsInARowRefuseTheAccountForFiveMinutes) {
-  Visitor visitor(server_.BaseUrl());
-  const auto wrong = [&] { return visitor.SignIn("10001", "guess", "ABCD"); };
-  const auto right = [&] { return visitor.SignIn("10001", "rose123", "ABCD"); };
-  for (int i = 0; i < 4; ++i) EXPECT_TRUE(Contains(wrong(), "您输入的密码有误")) << i;
-  EXPECT_TRUE(Contains(right(), "登陆成功")) << "a right password starts the count again";
-  for (int i = 0; i < 5; ++i) EXPECT_TRUE(Contains(wrong(), "您输入的密码有误")) << i;
+constexpr char kFrozenPage[] =
+    "<html><head><meta charset=\"utf-8\"></head><body><script>parent.loginerroralert(\""
+    "我们暂时冻结了该号码，请稍后再试。\");</script>我们暂时冻结了该号码，请稍后再试。"
+    "</body></html>\n";
 
-  // Refused now, the right password too, with the answer the client shows as a frozen number.
-  const std::string refused = right();
-  EXPECT_EQ(refused,
-            "<html><head><meta charset=\"utf-8\"></head><body><script>parent.loginerroralert(\""
-            "我们暂时冻结了该号码，请稍后再试。\");</script>我们暂时冻结了该号码，请稍后再试。"
-            "</body></html>\n");
+// A stranger's wrong guesses slow the stranger's address, never the owner at another one.
+TEST_F(LoginRoutesTest, WrongPasswordsMakeTheGuessingAddressWaitLongerEachTime) {
+  Visitor stranger(server_.BaseUrl(), "127.0.0.2");
+  Visitor owner(server_.BaseUrl(), "127.0.0.1");
+  const auto guess = [&] { return stranger.SignIn("10001", "guess", "ABCD"); };
+  const auto strangerRight = [&] { return stranger.SignIn("10001", "rose123", "ABCD"); };
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(Contains(guess(), "您输入的密码有误")) << i;
+
+  // The fourth started a wait of 2 s: refused, the right password too, with the answer the
+  // client shows as a frozen number.
+  const std::string refused = strangerRight();
+  EXPECT_EQ(refused, kFrozenPage);
   EXPECT_EQ(ClassifyLoginAnswer(refused), LoginVerdict::kFrozen);
-  EXPECT_EQ(wrong(), refused) << "guessing on tells nothing";
-  ASSERT_TRUE(server_.world().CreateAccount(10002, "lily", "百合"));
-  EXPECT_TRUE(Contains(visitor.SignIn("10002", "lily", "ABCD"), "登陆成功")) << "only that account";
+  EXPECT_EQ(guess(), refused) << "guessing on tells nothing";
+  EXPECT_TRUE(Contains(owner.SignIn("10001", "rose123", "ABCD"), "登陆成功"))
+      << "the owner, from another address, is not held up";
 
-  server_.clock().Advance(std::chrono::seconds(299));
-  EXPECT_EQ(right(), refused);
+  server_.clock().Advance(std::chrono::seconds(2));
+  EXPECT_TRUE(Contains(guess(), "您输入的密码有误"));  // the fifth: 4 s
+  server_.clock().Advance(std::chrono::seconds(3));
+  EXPECT_EQ(strangerRight(), refused);
   server_.clock().Advance(std::chrono::seconds(1));
-  EXPECT_TRUE(Contains(right(), "登陆成功"));
+  EXPECT_TRUE(Contains(strangerRight(), "登陆成功"));
+  EXPECT_TRUE(Contains(guess(), "您输入的密码有误")) << "the right password ended the run";
+  EXPECT_TRUE(Contains(guess(), "您输入的密码有误"));
+}
+
+// Guessing spread over many addresses slows the account itself, for every address.
+TEST_F(LoginRoutesTest, WrongPasswordsFromManyAddressesMakeTheAccountWait) {
+  for (int i = 2; i <= 6; ++i) {
+    Visitor guesser(server_.BaseUrl(), "127.0.0." + std::to_string(i));
+    for (int j = 0; j < 2; ++j) {
+      EXPECT_TRUE(Contains(guesser.SignIn("10001", "guess", "ABCD"), "您输入的密码有误"));
+    }
+  }
+  Visitor owner(server_.BaseUrl(), "127.0.0.1");
+  EXPECT_TRUE(Contains(owner.SignIn("10001", "rose123", "ABCD"), "登陆成功"))
+      << "ten wrong passwords are free";
+  for (int i = 2; i <= 7; ++i) {
+    Visitor guesser(server_.BaseUrl(), "127.0.0." + std::to_string(i));
+    for (int j = 0; j < 2; ++j) guesser.SignIn("10001", "guess", "ABCD");
+  }
+  EXPECT_EQ(owner.SignIn("10001", "rose123", "ABCD"), kFrozenPage) << "eleven are not";
+  ASSERT_TRUE(server_.world().CreateAccount(10002, "lily", "百合"));
+  EXPECT_TRUE(Contains(owner.SignIn("10002", "lily", "ABCD"), "登陆成功")) << "only that account";
+  server_.clock().Advance(std::chrono::seconds(4));
+  EXPECT_TRUE(Contains(owner.SignIn("10001", "rose123", "ABCD"), "登陆成功"));
+}
+
+// One client's flood of pictures pushes out its own codes, never another client's.
+TEST_F(LoginRoutesTest, APictureFloodPushesOutOnlyTheFloodersOwnCodes) {
+  Visitor user(server_.BaseUrl(), "127.0.0.1");
+  ASSERT_TRUE(user.FetchPicture());
+  Visitor flooder(server_.BaseUrl(), "127.0.0.2");
+  ASSERT_TRUE(flooder.FetchPicture());
+  const std::string firstOfFlood = flooder.Token();
+  for (int i = 0; i < 80; ++i) {
+    flooder.DropCookie();  // a new client each time, as far as cookies tell
+    ASSERT_TRUE(flooder.FetchPicture());
+  }
+  EXPECT_FALSE(server_.world().VerificationCode(firstOfFlood));
+  EXPECT_EQ(server_.world().VerificationCode(flooder.Token()), "ABCD");
+  EXPECT_TRUE(Contains(user.Login("10001", PasswordDigest("rose123", "ABCD"), "ABCD")->body,
+                       "登陆成功"));
+}
+
+// A client that asks for another picture sends the cookie of the last one: the new code
+// takes the old one's place.
+TEST_F(LoginRoutesTest, AnotherPictureForTheSameCookieReplacesItsCode) {
+  Visitor visitor(server_.BaseUrl());
+  ASSERT_TRUE(visitor.FetchPicture());
+  const std::string first = visitor.Token();
+  ASSERT_TRUE(visitor.FetchPicture());
+  EXPECT_NE(visitor.Token(), first);
+  EXPECT_FALSE(server_.world().VerificationCode(first));
+  EXPECT_EQ(server_.world().VerificationCode(visitor.Token()), "ABCD");
 }
 
 TEST(LoginRoutesRegister, UnknownNumberIsCreatedAtItsFirstLoginOnlyWhenAsked) {

@@ -13,13 +13,23 @@
 namespace floravin::test {
 
 // A socket connected to 127.0.0.1:port whose reads and writes give up after 5 seconds;
-// -1 when it cannot connect.
-inline int ConnectToLoopback(int port) {
+// -1 when it cannot connect. With a source address (another loopback address, such as
+// "127.0.0.2") the server sees the connection come from there: another client.
+inline int ConnectToLoopback(int port, const char* source = nullptr) {
   const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
   if (sock < 0) return -1;
   timeval timeout{5, 0};
   ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   ::setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+  if (source != nullptr) {
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, source, &from.sin_addr) != 1 ||
+        ::bind(sock, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+      ::close(sock);
+      return -1;
+    }
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));

@@ -1,13 +1,14 @@
 // The floravin-server program: starts, tells its address, answers, stops on a signal.
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <signal.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "http_test_client.h"
 #include "login/password_digest.h"
+#include "raw_http.h"
 #include "server_process.h"
 #include "text/gbk.h"
 
@@ -25,7 +26,7 @@ TEST(ServerProgram, PrintsItsAddressAnswersAndStopsOnSignals) {
     const int port = std::stoi(line.substr(prefix.size()));
     ASSERT_GT(port, 0);
 
-    httplib::Client client("127.0.0.1", port);
+    HttpTestClient client("127.0.0.1", port);
     const auto result = client.Post("/cgi-bin/rosary0909_get_init_first_self",
                                     "gprand=0.1897265613079071&benew0908=1&selforfriend=0",
                                     "application/x-www-form-urlencoded");
@@ -40,7 +41,7 @@ TEST(ServerProgram, KnobFlagsApply) {
       {"--listen", "127.0.0.1:0", "--knob-busy", "--knob-path", "/cgi-bin/", "--knob-count", "1"});
   const std::string line = server.ReadLine();
   const int port = std::stoi(line.substr(line.rfind(':') + 1));
-  httplib::Client client("127.0.0.1", port);
+  HttpTestClient client("127.0.0.1", port);
   const auto first = client.Post("/cgi-bin/rosary0904_gain", "gprand=1", "text/plain");
   const auto second = client.Post("/cgi-bin/rosary0904_gain", "gprand=1", "text/plain");
   ASSERT_TRUE(first);
@@ -54,7 +55,7 @@ TEST(ServerProgram, ChaosFaultsGameCallsAndPrintsEachFault) {
   ServerProcess server({"--listen", "127.0.0.1:0", "--chaos", "7", "--chaos-rate", "1000"});
   const std::string line = server.ReadLine();
   const int port = std::stoi(line.substr(line.rfind(':') + 1));
-  httplib::Client client("127.0.0.1", port);
+  HttpTestClient client("127.0.0.1", port);
   const auto picture = client.Get("/getimage");
   ASSERT_TRUE(picture) << "the login is never faulted";
   EXPECT_EQ(picture->body.substr(0, 2), "BM");
@@ -71,12 +72,12 @@ TEST(ServerProgram, AddedAccountSignsInWithItsPassword) {
                         "rose123", "小花"});
   const std::string line = server.ReadLine();
   const int port = std::stoi(line.substr(line.rfind(':') + 1));
-  httplib::Client client("127.0.0.1", port);
+  HttpTestClient client("127.0.0.1", port);
   const auto login = [&](const std::string& password) {
     const auto picture = client.Get("/getimage?aid=15004501&0.518484995593388");
     if (!picture) return std::string("no picture");
-    const std::string cookie = picture->get_header_value("Set-Cookie");
-    const httplib::Headers headers = {{"Cookie", cookie.substr(0, cookie.find(';'))}};
+    const std::string cookie = picture->Header("Set-Cookie");
+    const HttpHeaders headers = {{"Cookie", cookie.substr(0, cookie.find(';'))}};
     const auto answer = client.Post(
         "/login", headers, "u=10001&p=" + PasswordDigest(password, "ABCD") + "&verifycode=ABCD",
         "application/x-www-form-urlencoded");
@@ -84,6 +85,29 @@ TEST(ServerProgram, AddedAccountSignsInWithItsPassword) {
   };
   EXPECT_NE(login("rose123").find("登陆成功"), std::string::npos);
   EXPECT_NE(login("rose124").find("您输入的密码有误"), std::string::npos);
+  EXPECT_EQ(server.SignalAndWait(SIGTERM), 0);
+}
+
+TEST(ServerProgram, LimitFlagsApply) {
+  ServerProcess server({"--listen", "127.0.0.1:0", "--max-body-bytes", "100", "--max-connections",
+                        "2"});
+  const int port = server.ReadPort();
+  ASSERT_GT(port, 0);
+  const std::string head = "POST /login HTTP/1.1\r\nHost: x\r\nConnection: close\r\n";
+  EXPECT_EQ(RawExchange(port, head + "Content-Length: 101\r\n\r\n" + std::string(101, 'u')),
+            "HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(RawExchange(port, head + "Content-Length: 100\r\n\r\n" + std::string(100, 'u'))
+                .substr(0, 17),
+            "HTTP/1.1 200 OK\r\n");
+  // Two idle connections fill the server; a third client takes the older one's place.
+  const int first = ConnectToLoopback(port);
+  const int second = ConnectToLoopback(port);
+  EXPECT_EQ(RawExchange(port, "GET /nothing HTTP/1.1\r\nConnection: close\r\n\r\n").substr(0, 24),
+            "HTTP/1.1 404 Not Found\r\n");
+  char byte;
+  EXPECT_EQ(::recv(first, &byte, 1, 0), 0) << "closed to make room";
+  ::close(first);
+  ::close(second);
   EXPECT_EQ(server.SignalAndWait(SIGTERM), 0);
 }
 
@@ -102,6 +126,8 @@ TEST(ServerProgram, BadArgumentsFail) {
       {"--chaos-rate", "5"},
       {"--chaos", "1", "--chaos-rate", "1001"},
       {"--chaos", "1", "--chaos-lapse-after", "0"},
+      {"--max-connections", "0"},
+      {"--max-body-bytes", "64k"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));

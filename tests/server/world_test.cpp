@@ -83,9 +83,9 @@ TEST_F(WorldTest, UpdateAccountWritesEveryField) {
   EXPECT_EQ(world_.FindAccount(10001)->loginSecret, LoginSecretFromPassword("654321"));
 }
 
-TEST_F(WorldTest, SessionsResolveCookies) {
+TEST_F(WorldTest, LoginsResolveCookies) {
   ASSERT_TRUE(world_.CreateAccount(10001, "pw", "a"));
-  const SessionCookies cookies = world_.StartSession(10001);
+  const LoginCookies cookies = world_.StartLogin(10001);
   EXPECT_EQ(cookies.uin, "o0000010001");
   ASSERT_EQ(cookies.skey.size(), 21u);
   EXPECT_EQ(cookies.skey[0], '@');
@@ -93,32 +93,32 @@ TEST_F(WorldTest, SessionsResolveCookies) {
   EXPECT_EQ(
       cookies.SetCookieHeaders(),
       (std::vector<std::string>{"uin=o0000010001; Path=/", "skey=" + cookies.skey + "; Path=/"}));
-  EXPECT_EQ(world_.SessionUin(cookies.CookieHeader()), 10001);
-  EXPECT_EQ(world_.SessionUin("x=1;  skey=" + cookies.skey + " ;uin=o0000010001"), 10001);
+  EXPECT_EQ(world_.SignedInUin(cookies.CookieHeader()), 10001);
+  EXPECT_EQ(world_.SignedInUin("x=1;  skey=" + cookies.skey + " ;uin=o0000010001"), 10001);
 
-  const SessionCookies other = world_.StartSession(10001);
+  const LoginCookies other = world_.StartLogin(10001);
   EXPECT_NE(other.skey, cookies.skey) << "each login its own key";
-  EXPECT_FALSE(world_.SessionUin(cookies.CookieHeader())) << "a fresh login ends the older one";
-  EXPECT_EQ(world_.SessionUin(other.CookieHeader()), 10001);
-  EXPECT_EQ(world_.EndSession(other.skey), 1);
-  EXPECT_FALSE(world_.SessionUin(other.CookieHeader()));
+  EXPECT_FALSE(world_.SignedInUin(cookies.CookieHeader())) << "a fresh login ends the older one";
+  EXPECT_EQ(world_.SignedInUin(other.CookieHeader()), 10001);
+  EXPECT_EQ(world_.EndLogin(other.skey), 1);
+  EXPECT_FALSE(world_.SignedInUin(other.CookieHeader()));
 
-  EXPECT_TRUE(world_.StartSession(424242).skey.empty()) << "no account, no session";
-  EXPECT_EQ(world_.CreateSession(424242), "");
+  EXPECT_TRUE(world_.StartLogin(424242).skey.empty()) << "no account, no login";
+  EXPECT_EQ(world_.CreateLogin(424242), "");
   EXPECT_EQ(UinCookieValue(12345678901), "o12345678901");
 }
 
-TEST_F(WorldTest, SessionsEndAfterTheIdleLimitCountedFromTheLastUse) {
+TEST_F(WorldTest, LoginsEndAfterTheIdleLimitCountedFromTheLastUse) {
   ASSERT_TRUE(world_.CreateAccount(10001, "pw", "a"));
-  world_.SetSessionIdleLimit(std::chrono::minutes(10));
-  const std::string cookie = world_.CreateSession(10001);
+  world_.SetLoginIdleLimit(std::chrono::minutes(10));
+  const std::string cookie = world_.CreateLogin(10001);
   clock_.Advance(std::chrono::minutes(9));
-  EXPECT_EQ(world_.SessionUin(cookie), 10001);
+  EXPECT_EQ(world_.SignedInUin(cookie), 10001);
   clock_.Advance(std::chrono::minutes(9));
-  EXPECT_EQ(world_.SessionUin(cookie), 10001);
+  EXPECT_EQ(world_.SignedInUin(cookie), 10001);
   clock_.Advance(std::chrono::minutes(10));
-  EXPECT_FALSE(world_.SessionUin(cookie));
-  EXPECT_EQ(world_.EndSessionsOf(10001), 0) << "the ended session is gone from the world";
+  EXPECT_FALSE(world_.SignedInUin(cookie));
+  EXPECT_EQ(world_.EndLoginsOf(10001), 0) << "the ended login is gone from the world";
 }
 
 TEST_F(WorldTest, VerificationCodesAreHeldUpToTheirCapacity) {
@@ -177,7 +177,7 @@ TEST_F(WorldTest, InputNeverBecomesSql) {
   const std::string nasty = "x'); DROP TABLE accounts; --";
   ASSERT_TRUE(world_.CreateAccount(10001, nasty, nasty));
   EXPECT_EQ(world_.FindAccount(10001)->nickname, nasty);
-  EXPECT_FALSE(world_.SessionUin("uin=o0000010001; skey=' OR '1'='1"));
+  EXPECT_FALSE(world_.SignedInUin("uin=o0000010001; skey=' OR '1'='1"));
 }
 
 TEST(WorldFile, SurvivesClosingAndReopening) {
@@ -191,7 +191,7 @@ TEST(WorldFile, SurvivesClosingAndReopening) {
     ASSERT_TRUE(world.Open(path, &error)) << error;
     EXPECT_EQ(world.SchemaVersion(), static_cast<int>(WorldMigrations().size()));
     ASSERT_TRUE(world.CreateAccount(10001, "123456", "小花"));
-    cookie = world.CreateSession(10001);
+    cookie = world.CreateLogin(10001);
     ASSERT_TRUE(world.Transaction([](Database& db) {
       return db.Prepare("INSERT INTO warehouse (uin, plant_id, count) VALUES (?1, ?2, ?3)")
           .BindAll(10001, 21, 12)
@@ -206,7 +206,7 @@ TEST(WorldFile, SurvivesClosingAndReopening) {
   ASSERT_TRUE(account);
   EXPECT_EQ(account->nickname, "小花");
   EXPECT_EQ(account->loginSecret, LoginSecretFromPassword("123456"));
-  EXPECT_EQ(reopened.SessionUin(cookie), 10001);
+  EXPECT_EQ(reopened.SignedInUin(cookie), 10001);
   std::int64_t count = 0;
   reopened.Read([&](const Database& db) {
     Statement query = db.Prepare("SELECT count FROM warehouse WHERE uin = ?1 AND plant_id = ?2");

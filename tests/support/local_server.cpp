@@ -9,7 +9,7 @@ server::ServerOptions MakeOptions(const LocalServer::Options& options, const Clo
   result.worldPath = options.worldPath;
   result.registerOnLogin = options.registerOnLogin;
   result.fixedCode = options.fixedCode;
-  result.sessionIdleLimit = options.sessionIdleLimit;
+  result.loginIdleLimit = options.loginIdleLimit;
   result.town = options.town;
   return result;
 }
@@ -34,8 +34,8 @@ std::string LocalServer::SignIn(std::int64_t uin, std::string_view password,
   if (!world().FindAccount(uin)) {
     EXPECT_TRUE(world().CreateAccount(uin, password, nickname)) << "account " << uin;
   }
-  const std::string cookie = world().CreateSession(uin);
-  EXPECT_FALSE(cookie.empty()) << "no session for " << uin;
+  const std::string cookie = world().CreateLogin(uin);
+  EXPECT_FALSE(cookie.empty()) << "no login for " << uin;
   return cookie;
 }
 

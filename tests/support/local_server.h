@@ -31,8 +31,8 @@ class LocalServer {
     bool registerOnLogin = false;
     std::string fixedCode{};
     std::string worldPath{};  // empty: in memory
-    // Tests jump the clock by days with one login; sessions end only when a test asks.
-    std::chrono::seconds sessionIdleLimit = std::chrono::hours(24 * 365);
+    // Tests jump the clock by days with one login; logins end only when a test asks.
+    std::chrono::seconds loginIdleLimit = std::chrono::hours(24 * 365);
     bool town = false;  // players meet the town's people at their first friend list
   };
 
@@ -51,7 +51,7 @@ class LocalServer {
   ManualClock& clock() { return clock_; }
 
   // Creates the account (password and nickname as given) when it does not exist yet and
-  // starts a login session for it; returns the Cookie header text
+  // starts a login for it; returns the Cookie header text
   // ("uin=o0000010001; skey=@...").
   std::string SignIn(std::int64_t uin, std::string_view password = "rose123",
                      std::string_view nickname = "花匠");
