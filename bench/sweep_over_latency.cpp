@@ -128,7 +128,7 @@ struct Stage {
     proxy = std::make_unique<bench::LatencyProxy>(server.Port(), delay);
     ok = proxy->Start();
     ClearCookies();
-    cookies = server.world().CreateSession(kPlayer);
+    cookies = server.world().CreateLogin(kPlayer);
     StoreCookieHeader("127.0.0.1", cookies);
   }
   ~Stage() {

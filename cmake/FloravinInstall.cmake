@@ -84,8 +84,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The shared libraries' packages come from dpkg-shlibdeps; these are what the programs load
 # at run time without linking them: the web engine's helper process, the platform plugins,
 # the fonts for the Chinese texts; and the headless program that floravin --headless runs.
+# The window program always wants the keyring (libsecret, loaded at run time).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS
-    "floravin-headless (= ${PROJECT_VERSION}), libqt6webenginecore6-bin, qt6-qpa-plugins, fonts-noto-cjk")
+    "floravin-headless (= ${PROJECT_VERSION}), libqt6webenginecore6-bin, qt6-qpa-plugins, fonts-noto-cjk, libsecret-1-0")
 set(CPACK_DEBIAN_WINDOW_PACKAGE_RECOMMENDS "xdg-utils")
+# The keyring is loaded only where a session bus is there: a server install goes without it.
+set(CPACK_DEBIAN_HEADLESS_PACKAGE_RECOMMENDS "libsecret-1-0")
 include(CPack)

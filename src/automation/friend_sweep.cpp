@@ -8,6 +8,7 @@
 #include "automation/ripening_tracker.h"
 #include "automation/side_features.h"
 #include "automation/work_cycle.h"
+#include "window/busy_hold.h"
 #include "window/main_window_controls.h"
 #include "gamedata/friend_list_view.h"
 #include "garden/garden_fetch.h"
@@ -16,21 +17,6 @@
 
 namespace floravin {
 namespace {
-
-// Shows the busy strip for the sweep's life, however it ends. The pages stay usable: what the
-// user does meanwhile runs on the interactive lane beside the sweep.
-class SweepIndicator {
- public:
-  explicit SweepIndicator(WindowState& window) : window_(window) {
-    window_.SetVisible(kBusyPanel, true);
-  }
-  ~SweepIndicator() { window_.SetVisible(kBusyPanel, false); }
-  SweepIndicator(const SweepIndicator&) = delete;
-  SweepIndicator& operator=(const SweepIndicator&) = delete;
-
- private:
-  WindowState& window_;
-};
 
 // Whether the sweep passes the friend over: the user's own row, or (while the box is
 // ticked) a friend without gold.
@@ -60,7 +46,9 @@ void FriendSweep(RunContext& session) {
   // Due while the login was lapsing: the tracker keeps its rows for the login to come back.
   if (session.LoginLapsed()) return;
   ClearTrackerRows(session);
-  const SweepIndicator indicator(window);
+  // The strip shows for the sweep's life; the pages stay usable: what the user does meanwhile
+  // runs on the interactive lane beside the sweep.
+  const BusyHold busy(window, BusyHold::kPagesUsable);
 
   // The list as it stands: a reload runs on the sweep's own lane, never in the middle of it.
   const FriendList friends = session.records.friends.Get();

@@ -7,31 +7,11 @@
 #include "window/main_window_controls.h"
 #include "log/activity_log.h"
 #include "text/text_ops.h"
+#include "window/busy_hold.h"
 #include "window/options.h"
 
 namespace floravin {
 namespace {
-
-// Undoes RefreshOwnGarden's first step however the steps between end.
-class BusyWindow {
- public:
-  // A sweep under way keeps its busy strip: the refresh neither shows nor hides it then.
-  explicit BusyWindow(WindowState& window)
-      : window_(window), alreadyBusy_(window.Visible(kBusyPanel)) {
-    if (!alreadyBusy_) window_.SetVisible(kBusyPanel, true);
-    window_.SetEnabled(WindowState::kWindow, false);
-  }
-  ~BusyWindow() {
-    window_.SetEnabled(WindowState::kWindow, true);
-    if (!alreadyBusy_) window_.SetVisible(kBusyPanel, false);
-  }
-  BusyWindow(const BusyWindow&) = delete;
-  BusyWindow& operator=(const BusyWindow&) = delete;
-
- private:
-  WindowState& window_;
-  const bool alreadyBusy_;
-};
 
 // Counts a friend sweep as running however it ends, so a stop waits for it (stopping).
 class SweepRunning {
@@ -108,7 +88,7 @@ void WorkCycle::StopWork() {
 }
 
 void WorkCycle::RefreshOwnGarden() {
-  BusyWindow busy(session_.window);
+  const BusyHold busy(session_.window, BusyHold::kWindowLocked);
   if (steps_.fetchOwnGarden) steps_.fetchOwnGarden(session_);
   if (session_.program.Ending() || session_.LoginLapsed()) return;
   if (steps_.loadProfile) steps_.loadProfile(session_);

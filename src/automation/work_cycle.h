@@ -101,8 +101,8 @@ class WorkCycle {
   // disables 功能_停止工作 and stops the three work timers. The
   // keep-alive, tracker and clock timers go on.
   void StopWork();
-  // Busy panel shown and window disabled; own garden; profile; window enabled and panel
-  // hidden (also when a step throws). On the calling thread: a task of the interactive lane.
+  // Busy strip held and window locked (window/busy_hold.h); own garden; profile; both let go
+  // (also when a step throws; a sweep under way keeps its strip). On the calling thread: a task of the interactive lane.
   void RefreshOwnGarden();
 
   // The timers' ticks (called by the scheduler; public for tests).

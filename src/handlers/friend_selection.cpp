@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "window/busy_hold.h"
 #include "window/main_window_controls.h"
 #include "gamedata/friend_list_view.h"
 #include "garden/garden_fetch.h"
@@ -21,14 +22,10 @@ void OpenSelectedFriend(RunContext& session, std::string_view tree) {
   const GardenOwner owner = GardenOwnerOf(session, chosen->number, FriendDisplayName(*chosen));
   if (owner.own) return;
 
-  // A sweep under way keeps its busy strip: this fetch neither shows nor hides it then.
-  const bool alreadyBusy = window.Visible(kBusyPanel);
-  if (!alreadyBusy) window.SetVisible(kBusyPanel, true);
-  window.SetEnabled(WindowState::kWindow, false);
+  // A sweep under way keeps its busy strip when this fetch ends first.
+  const BusyHold busy(window, BusyHold::kWindowLocked);
   FetchGarden(session, owner);
   if (tree == kBasicFriendTree) window.SetIndex(kMainTabs, kFriendPage);
-  window.SetEnabled(WindowState::kWindow, true);
-  if (!alreadyBusy) window.SetVisible(kBusyPanel, false);
 }
 
 void RegisterFriendSelectionHandlers(InputRouter& router) {

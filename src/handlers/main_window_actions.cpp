@@ -1,6 +1,7 @@
 #include "handlers/main_window_actions.h"
 
 #include "base/product_info.h"
+#include "window/busy_hold.h"
 #include "window/main_window_layout.h"
 
 namespace floravin {
@@ -16,11 +17,8 @@ std::string ClearLogNotice(std::string_view feedbackAddress) {
 }
 
 void ClearLog(WindowState& state, ActivityLog& log) {
-  state.SetVisible(kBusyPanel, true);
-  state.SetEnabled(WindowState::kWindow, false);
+  const BusyHold busy(state, BusyHold::kWindowLocked);
   log.Replace(ClearLogNotice(product::FeedbackAddress()));
-  state.SetEnabled(WindowState::kWindow, true);
-  state.SetVisible(kBusyPanel, false);
 }
 
 HideMode HideToTray(UserDialogs& dialogs, bool trayAvailable) {

@@ -11,6 +11,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTreeWidget>
 
 #include "qt/control_widgets.h"
@@ -68,8 +70,32 @@ QWidget* MakeEditBox(const ControlLayout& c) {
   return box;
 }
 
+// A list header that measures its sections in the font it draws them in. QHeaderView measures
+// in bold, to leave room for a highlighted section; these headers are never highlighted, and
+// the bold measure alone loads a second CJK face (about 5 MB of font file in memory).
+class ListHeader final : public QHeaderView {
+ public:
+  explicit ListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+    setHighlightSections(false);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);  // as a tree list's own header
+  }
+
+ protected:
+  QSize sectionSizeFromContents(int logicalIndex) const override {
+    ensurePolished();
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    option.section = logicalIndex;
+    option.fontMetrics = fontMetrics();
+    option.text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+    if (isSortIndicatorShown()) option.sortIndicator = QStyleOptionHeader::SortDown;
+    return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+  }
+};
+
 QWidget* MakeReportList(const ControlLayout& c) {
   auto* list = new QTreeWidget;
+  list->setHeader(new ListHeader(list));
   list->setColumnCount(static_cast<int>(c.columns.size()));
   QStringList headers;
   for (const auto& column : c.columns) headers << Q(column);

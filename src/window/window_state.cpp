@@ -97,6 +97,38 @@ void WindowState::SetVisible(std::string_view name, bool visible) {
   Change(name, [&](ControlState& c) { return std::exchange(c.visible, visible) != visible; });
 }
 
+void WindowState::CountHold(std::string_view name, std::map<std::string, int, std::less<>>& holds,
+                            int step, bool ControlState::*field, bool heldValue) {
+  Change(name, [&](ControlState& c) {
+    auto it = holds.find(name);
+    if (it == holds.end()) it = holds.emplace(std::string(name), 0).first;
+    const int before = it->second;
+    // An end without a hold (a programming slip) changes nothing rather than going negative.
+    if (step < 0 && before == 0) return false;
+    it->second += step;
+    if (step > 0 && before != 0) return false;
+    if (step < 0 && it->second != 0) return false;
+    const bool wanted = step > 0 ? heldValue : !heldValue;
+    return std::exchange(c.*field, wanted) != wanted;
+  });
+}
+
+void WindowState::HoldShown(std::string_view name) {
+  CountHold(name, shownHolds_, +1, &ControlState::visible, true);
+}
+
+void WindowState::EndHoldShown(std::string_view name) {
+  CountHold(name, shownHolds_, -1, &ControlState::visible, true);
+}
+
+void WindowState::HoldDisabled(std::string_view name) {
+  CountHold(name, disabledHolds_, +1, &ControlState::enabled, false);
+}
+
+void WindowState::EndHoldDisabled(std::string_view name) {
+  CountHold(name, disabledHolds_, -1, &ControlState::enabled, false);
+}
+
 int WindowState::Index(std::string_view name) const {
   return Read(name, [](const ControlState& c) { return c.index; });
 }

@@ -97,6 +97,16 @@ class WindowState {
   bool Visible(std::string_view name) const;
   void SetVisible(std::string_view name, bool visible);
 
+  // Holds on a shared busy display, taken by work on several lanes at once (a sweep, the own
+  // garden's refresh, a friend chosen by hand): HoldShown keeps a control shown (the busy
+  // strip), HoldDisabled keeps one disabled (kWindow: the window locked). The first hold makes
+  // the change and the end of the last one undoes it, however the holds overlap. Prefer the
+  // scoped BusyHold (window/busy_hold.h) to pairing these by hand.
+  void HoldShown(std::string_view name);
+  void EndHoldShown(std::string_view name);
+  void HoldDisabled(std::string_view name);
+  void EndHoldDisabled(std::string_view name);
+
   // Combo boxes, tab controls, and the selection of lists and trees.
   int Index(std::string_view name) const;
   void SetIndex(std::string_view name, int index);
@@ -163,6 +173,8 @@ class WindowState {
   void SetEnabled(ControlId c, bool enabled) { SetEnabled(c.Name(), enabled); }
   bool Visible(ControlId c) const { return Visible(c.Name()); }
   void SetVisible(ControlId c, bool visible) { SetVisible(c.Name(), visible); }
+  void HoldShown(ControlId c) { HoldShown(c.Name()); }
+  void EndHoldShown(ControlId c) { EndHoldShown(c.Name()); }
   int Index(ControlId c) const { return Index(c.Name()); }
   void SetIndex(ControlId c, int index) { SetIndex(c.Name(), index); }
   void AddComboItem(ControlId c, ComboItem item) { AddComboItem(c.Name(), std::move(item)); }
@@ -223,8 +235,15 @@ class WindowState {
   template <typename Fn>
   auto Read(std::string_view name, Fn&& fn) const;
 
+  // Counts the holds on one control; the change of its state happens under the same lock as
+  // the count, so overlapping holds on different threads cannot undo each other.
+  void CountHold(std::string_view name, std::map<std::string, int, std::less<>>& holds, int step,
+                 bool ControlState::*field, bool heldValue);
+
   mutable std::mutex mutex_;
   std::map<std::string, ControlState, std::less<>> controls_;
+  std::map<std::string, int, std::less<>> shownHolds_;
+  std::map<std::string, int, std::less<>> disabledHolds_;
   std::mutex listenersMutex_;
   std::map<int, Listener> listeners_;
   int nextListenerId_ = 1;

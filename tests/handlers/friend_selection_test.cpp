@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "window/busy_hold.h"
 #include "window/main_window_controls.h"
 #include "gamedata/friend_list.h"
 #include "garden/garden_view.h"
@@ -81,7 +82,7 @@ TEST_F(FriendSelectionTest, AFriendOnTheBasicPageAlsoTurnsToTheFriendPage) {
 // While a sweep shows the busy strip, a friend chosen by hand opens as usual and the strip
 // stays for the sweep.
 TEST_F(FriendSelectionTest, AFriendChosenDuringASweepOpensAndLeavesTheSweepsStrip) {
-  window_.SetVisible(kBusyPanel, true);  // as the sweep shows it
+  const BusyHold sweep(window_, BusyHold::kPagesUsable);  // as the sweep holds it
   window_.SetIndex(kBasicTree, 1);
   OpenSelectedFriend(session_, kBasicTree);
   EXPECT_EQ(Heard(), (std::vector<std::string>{"busy shown", "disabled", "garden listed", "page 1",

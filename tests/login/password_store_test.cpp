@@ -1,6 +1,8 @@
 #include "login/password_store.h"
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -79,6 +81,8 @@ TEST(DesktopPasswordStore, WithoutASessionBusItIsUnavailableAtOnce) {
   auto store = MakeDesktopPasswordStore();
   ExpectUnusable(*store);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  // Nor is the keyring library (and GLib under it) loaded for nothing.
+  EXPECT_EQ(dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
 // A bus address whose socket takes connections and never says a word.
@@ -123,6 +127,8 @@ TEST(DesktopPasswordStore, ABusThatNeverAnswersCountsAsUnavailableWithinTheLimit
   auto store = MakeDesktopPasswordStore(std::chrono::milliseconds(300));
   ExpectUnusable(*store);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  // A bus was there, so the keyring library was loaded and asked (and every function found).
+  EXPECT_NE(dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
 }  // namespace

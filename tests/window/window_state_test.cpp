@@ -1,8 +1,12 @@
 #include "window/window_state.h"
 
+#include "window/busy_hold.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -129,6 +133,80 @@ TEST(WindowState, ListsAndTreesAreReplacedInOneStep) {
             (std::vector<TreeItem>{{"组", 1, -1, false}, {"友(4123456789)", 4123456789, 0, false}}));
   state.SetTreeItems("tree", {});
   EXPECT_EQ(state.Index("tree"), -1);
+}
+
+// The busy strip and the window lock are held by work on several lanes: whichever order the
+// holds begin and end in, the strip shows from the first hold to the end of the last.
+TEST(BusyHold, OverlappingHoldsLetGoOnlyWithTheLast) {
+  struct Case {
+    const char* name;
+    bool firstEndsFirst;  // else the second (nested) hold ends first
+  };
+  for (const Case& c : {Case{"overlapping", true}, Case{"nested", false}}) {
+    SCOPED_TRACE(c.name);
+    WindowState state;
+    state.SetVisible(kBusyPanel, false);
+    std::optional<BusyHold> sweep(std::in_place, state, BusyHold::kPagesUsable);
+    std::optional<BusyHold> chosen(std::in_place, state, BusyHold::kWindowLocked);
+    EXPECT_TRUE(state.Visible(kBusyPanel));
+    EXPECT_FALSE(state.Enabled(WindowState::kWindow));
+    if (c.firstEndsFirst) sweep.reset(); else chosen.reset();
+    EXPECT_TRUE(state.Visible(kBusyPanel));
+    EXPECT_EQ(state.Enabled(WindowState::kWindow), !c.firstEndsFirst);
+    sweep.reset();
+    chosen.reset();
+    EXPECT_FALSE(state.Visible(kBusyPanel));
+    EXPECT_TRUE(state.Enabled(WindowState::kWindow));
+  }
+}
+
+TEST(BusyHold, AnEndWithoutAHoldChangesNothing) {
+  WindowState state;
+  state.SetVisible(kBusyPanel, false);
+  state.EndHoldShown(kBusyPanel);
+  {
+    const BusyHold hold(state, BusyHold::kPagesUsable);
+    EXPECT_TRUE(state.Visible(kBusyPanel));
+  }
+  EXPECT_FALSE(state.Visible(kBusyPanel));
+}
+
+// A sweep holds the strip for the whole run while short pieces of work on other threads take
+// and let go of it over and over: the strip is never hidden before the sweep ends. (Each
+// holder once looked whether the strip was shown and hid it at its end if not, so one that
+// began just before the sweep hid the sweep's strip.)
+TEST(BusyHold, ShortHoldsRacingALongOneNeverHideTheStrip) {
+  WindowState state;
+  state.SetVisible(kBusyPanel, false);
+  std::atomic<bool> sweepHolding{false};
+  std::atomic<int> hiddenDuringSweep{0};
+  state.Subscribe([&](const std::string& control) {
+    if (control == kBusyPanel.Name() && sweepHolding && !state.Visible(kBusyPanel)) {
+      ++hiddenDuringSweep;
+    }
+  });
+  std::atomic<bool> go{false};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 4; ++t) {
+    workers.emplace_back([&] {
+      while (!go) std::this_thread::yield();
+      for (int i = 0; i < 2000; ++i) {
+        const BusyHold hold(state, (i % 2) ? BusyHold::kWindowLocked : BusyHold::kPagesUsable);
+      }
+    });
+  }
+  go = true;
+  for (int round = 0; round < 200; ++round) {
+    const BusyHold sweep(state, BusyHold::kPagesUsable);
+    sweepHolding = true;
+    std::this_thread::yield();
+    EXPECT_TRUE(state.Visible(kBusyPanel));
+    sweepHolding = false;
+  }
+  for (auto& w : workers) w.join();
+  EXPECT_EQ(hiddenDuringSweep, 0);
+  EXPECT_FALSE(state.Visible(kBusyPanel));
+  EXPECT_TRUE(state.Enabled(WindowState::kWindow));
 }
 
 }  // namespace
