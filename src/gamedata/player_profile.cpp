@@ -15,6 +15,14 @@
 namespace floravin {
 namespace {
 
+// Hands the profile's figures to the run statistics.
+void RecordFigures(RunContext& session) {
+  if (!session.events) return;
+  const PlayerProfile figures = session.records.profile.Get();
+  session.events->Figures(figures.gold.value_or(0), figures.experience.value_or(0),
+                          figures.charm.value_or(0));
+}
+
 void SetWarehouse(RunContext& session, std::vector<WarehouseGoods> goods) {
   session.records.warehouse.Set(std::move(goods), [&session](const auto& warehouse) {
     ShowWarehouse(session.window, warehouse);
@@ -92,11 +100,7 @@ void LoadProfile(RunContext& session) {
   session.records.profile.Change(
       [&read](PlayerProfile& profile) { MergeProfile(profile, read.figures); },
       [&window](const PlayerProfile& profile) { ShowProfile(window, profile); });
-  const PlayerProfile figures = session.records.profile.Get();
-  if (session.events) {
-    session.events->Figures(figures.gold.value_or(0), figures.experience.value_or(0),
-                            figures.charm.value_or(0));
-  }
+  RecordFigures(session);
   // The crop figures depend on the level and gold just read.
   ShowCropStrategy(window, session.records);
 }
@@ -106,6 +110,9 @@ void ChangeProfileFigures(RunContext& session, const FigureChange& change) {
   session.records.profile.Change(
       [&change](PlayerProfile& profile) { ApplyFigureChange(profile, change); },
       [&window](const PlayerProfile& profile) { ShowProfile(window, profile); });
+  // The run statistics follow the figures as the labels do, not only at profile loads (a
+  // run shorter than the profile interval would otherwise record none of its gains).
+  if (session.records.profile.Get().gold) RecordFigures(session);
 }
 
 }  // namespace floravin

@@ -67,8 +67,12 @@ QChart* FigureChart(const std::vector<StatsMinute>& minutes, const QString& name
   if (firstMinute) {
     const qint64 offsetMinutes =
         QDateTime::fromMSecsSinceEpoch(MinuteMs(*firstMinute)).offsetFromUtc() / 60;
-    const TimeScale scale = NiceTimeScale(*firstMinute, *lastMinute, offsetMinutes);
-    if (scale.end - scale.start >= 24 * 60) time->setFormat(QStringLiteral("M-d HH:mm"));
+    // Labels the half-width panel holds unshortened: four "HH:mm", three "M-d HH:mm".
+    TimeScale scale = NiceTimeScale(*firstMinute, *lastMinute, offsetMinutes, 4);
+    if (scale.end - scale.start >= 24 * 60) {
+      scale = NiceTimeScale(*firstMinute, *lastMinute, offsetMinutes, 3);
+      time->setFormat(QStringLiteral("M-d HH:mm"));
+    }
     time->setRange(QDateTime::fromMSecsSinceEpoch(MinuteMs(scale.start)),
                    QDateTime::fromMSecsSinceEpoch(MinuteMs(scale.end)));
     time->setTickCount(static_cast<int>((scale.end - scale.start) / scale.stepMinutes) + 1);

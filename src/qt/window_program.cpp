@@ -320,8 +320,20 @@ class WindowedProgram final : public ReloginFrontEnd {
   std::unique_ptr<GardenViewer> viewer_;
 };
 
-// floravin --stats: the statistics window of the data folder, alone.
-int ShowStatisticsOnly(const ProgramOptions& options) {
+// Ends the event loop when a stop is requested (SIGINT, SIGTERM): readable stopRequests.
+std::unique_ptr<QSocketNotifier> QuitOnStopRequest(int stopRequests) {
+  if (stopRequests < 0) return nullptr;
+  auto watch = std::make_unique<QSocketNotifier>(stopRequests, QSocketNotifier::Read);
+  QObject::connect(watch.get(), &QSocketNotifier::activated, watch.get(), [watch = watch.get()] {
+    watch->setEnabled(false);
+    QApplication::quit();
+  });
+  return watch;
+}
+
+// floravin --stats: the statistics window of the data folder, alone, until it is closed or
+// the process is asked to stop.
+int ShowStatisticsOnly(const ProgramOptions& options, int stopRequests) {
   const auto folder = ResolveDataFolder(options.home);
   if (!folder) {
     std::cerr << "floravin: 找不到数据文件夹 (请用 --home DIR 给出)" << std::endl;
@@ -333,6 +345,7 @@ int ShowStatisticsOnly(const ProgramOptions& options) {
   StatisticsWindow window(FileInFolder(*folder, kRunStatisticsFileName),
                           SystemClock::Instance());
   window.show();
+  const auto stopWatch = QuitOnStopRequest(stopRequests);
   return QApplication::exec();
 }
 
@@ -343,7 +356,7 @@ int RunWithWindows(const ProgramOptions& options, const WindowedEnvironment& env
   const QIcon icon = ProgramIcon();
   QApplication::setWindowIcon(icon);
 
-  if (options.stats) return ShowStatisticsOnly(options);
+  if (options.stats) return ShowStatisticsOnly(options, environment.stopRequests);
 
   std::string error;
   auto setup = SetUpProgram(options, environment.startServer, error);

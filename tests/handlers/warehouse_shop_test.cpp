@@ -9,6 +9,7 @@
 #include "gamedata/goods_sale.h"
 #include "gamedata/plant_shop_list.h"
 #include "gamedata/player_profile.h"
+#include "log/run_statistics.h"
 #include "server/world/player_goods.h"
 #include "support/game_session.h"
 
@@ -69,6 +70,27 @@ TEST_F(WarehouseShopTest, ASaleOrAPurchaseChangesTheGoldLabelByItsAmount) {
   BuyChosenSeeds(session_);
   EXPECT_EQ(window_.Text("基础_个人金钱"), std::to_string(Gold()));
   EXPECT_LT(Gold(), 2200);
+  EXPECT_EQ(server_.requests().CountTo(kProfilePath), 0u);
+}
+
+// The run statistics follow the gold as the label does: a sale a few minutes after the
+// profile load is in that minute's figures, with no profile asked for.
+TEST_F(WarehouseShopTest, ASaleIsInTheRunStatisticsFiguresAtOnce) {
+  std::string error;
+  auto stats = RunStatistics::Open(folder_.Path() / "statistics.sqlite", clock_,
+                                   RunStatistics::Mode::kRecord, &error);
+  ASSERT_NE(stats, nullptr) << error;
+  session_.events = stats.get();
+  Stock({{21, 12}});
+  clock_.Advance(std::chrono::minutes(3));
+  ASSERT_TRUE(SellGoods(session_, "21", "12"));
+
+  const std::vector<StatsMinute> minutes = stats->Minutes(stats->CurrentRun());
+  ASSERT_EQ(minutes.size(), 2u);
+  EXPECT_EQ(minutes[0].gold, 1000);
+  EXPECT_EQ(minutes[1].minute - minutes[0].minute, 3);
+  EXPECT_EQ(minutes[1].gold, 2200);
+  EXPECT_EQ(minutes[1].experience, minutes[0].experience);
   EXPECT_EQ(server_.requests().CountTo(kProfilePath), 0u);
 }
 

@@ -769,6 +769,33 @@ TEST_F(ProgramWindowsTest, TheStatisticsWindowAloneWearsTheSkin) {
   EXPECT_FALSE(sheet.isEmpty()) << "the skin's style sheet is in use";
 }
 
+// The statistics window alone ends on a stop request (Ctrl+C, SIGTERM) as the program does;
+// it once went on showing, and only a second signal ended the process.
+TEST_F(ProgramWindowsTest, TheStatisticsWindowAloneEndsOnAStopRequest) {
+  int stopPipe[2];
+  ASSERT_EQ(::pipe(stopPipe), 0);
+  WindowScript script({
+      [&] {
+        QWidget* stats = TopLevel("统计窗口");
+        if (!stats || !stats->isVisible()) return false;
+        const char byte = 1;
+        EXPECT_EQ(::write(stopPipe[1], &byte, 1), 1);
+        return true;
+      },
+  });
+  ProgramOptions options;
+  options.stats = true;
+  options.home = home_.Path().string();
+  QTimer::singleShot(20000, [] { QCoreApplication::exit(99); });
+  const int exitCode = RunWithWindows(options, {.startServer = server::StartInProcessServer,
+                                                .endProcess = nullptr,
+                                                .shell = &shell_,
+                                                .stopRequests = stopPipe[0]});
+  ::close(stopPipe[0]);
+  ::close(stopPipe[1]);
+  EXPECT_EQ(exitCode, 0) << "99: the window was still open after 20 s";
+}
+
 }  // namespace
 }  // namespace floravin
 
