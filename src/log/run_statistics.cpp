@@ -23,7 +23,15 @@ constexpr const char* kSchema =
     " sale_gold INTEGER NOT NULL DEFAULT 0,"
     " care INTEGER NOT NULL DEFAULT 0,"
     " PRIMARY KEY(run, minute));"
-    "CREATE INDEX IF NOT EXISTS minutes_by_time ON minutes(minute);";
+    "CREATE INDEX IF NOT EXISTS minutes_by_time ON minutes(minute);"
+    // Each run's first reading, which its minute's row loses to later readings in that
+    // minute. (Files written before it have no such table; their runs start at their first
+    // minute's figures.)
+    "CREATE TABLE IF NOT EXISTS run_openings(run INTEGER PRIMARY KEY, minute INTEGER NOT NULL,"
+    " gold INTEGER, experience INTEGER, charm INTEGER);";
+
+constexpr const char* kOpeningSql =
+    "INSERT OR IGNORE INTO run_openings(run, minute, gold, experience, charm) VALUES(?,?,?,?,?)";
 
 // Adds one event to its minute's row.
 constexpr const char* kCountSql[] = {
@@ -135,11 +143,13 @@ std::vector<StatsHour> PerHour(const std::vector<StatsMinute>& minutes) {
 
 namespace {
 
-// A figure read in a minute (if any) becomes the last one seen, and the first if none was.
+// A figure read in a minute (if any) becomes the last one seen, and the first if none was
+// (the run's opening reading, when the minute holds one).
 void KeepFirstAndLast(const std::optional<std::int64_t>& figure,
+                      const std::optional<std::int64_t>& opening,
                       std::optional<std::int64_t>& first, std::optional<std::int64_t>& last) {
   if (!figure) return;
-  if (!first) first = figure;
+  if (!first) first = opening ? opening : figure;
   last = figure;
 }
 
@@ -160,9 +170,9 @@ StatsTotals Totals(const std::vector<StatsMinute>& minutes) {
     t.saleUnits += m.saleUnits;
     t.saleGold += m.saleGold;
     t.care += m.care;
-    KeepFirstAndLast(m.gold, t.firstGold, t.lastGold);
-    KeepFirstAndLast(m.experience, t.firstExperience, t.lastExperience);
-    KeepFirstAndLast(m.charm, t.firstCharm, t.lastCharm);
+    KeepFirstAndLast(m.gold, m.openingGold, t.firstGold, t.lastGold);
+    KeepFirstAndLast(m.experience, m.openingExperience, t.firstExperience, t.lastExperience);
+    KeepFirstAndLast(m.charm, m.openingCharm, t.firstCharm, t.lastCharm);
   }
   return t;
 }
@@ -275,6 +285,7 @@ void RunStatistics::Figures(std::int64_t gold, std::int64_t experience, std::int
   if (run_ == 0) return;
   std::lock_guard lock(mutex_);
   const std::int64_t minute = NowMinute();
+  Execute(kOpeningSql, {run_, minute, gold, experience, charm});
   Execute(kFiguresSql, {run_, minute, gold, experience, charm});
   KeepBounded(minute);
 }
@@ -317,7 +328,34 @@ std::vector<StatsMinute> RunStatistics::Minutes(std::optional<std::int64_t> run)
     minutes.push_back(m);
   }
   sqlite3_finalize(statement);
+  AddOpenings(run, minutes);
   return minutes;
+}
+
+void RunStatistics::AddOpenings(std::optional<std::int64_t> run,
+                                std::vector<StatsMinute>& minutes) const {
+  const char* sql =
+      "SELECT run, minute, gold, experience, charm FROM run_openings WHERE ?1 IS NULL OR run = ?1";
+  sqlite3_stmt* statement = nullptr;
+  // A file from before the openings were kept has no such table: nothing to add.
+  if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) return;
+  if (run) sqlite3_bind_int64(statement, 1, *run);
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    const std::int64_t openingRun = sqlite3_column_int64(statement, 0);
+    const std::int64_t openingMinute = sqlite3_column_int64(statement, 1);
+    // The minutes are in (minute, run) order.
+    auto at = std::lower_bound(minutes.begin(), minutes.end(), openingMinute,
+                               [](const StatsMinute& m, std::int64_t minute) {
+                                 return m.minute < minute;
+                               });
+    while (at != minutes.end() && at->minute == openingMinute && at->run != openingRun) ++at;
+    // Its minute may have gone past the bound.
+    if (at == minutes.end() || at->minute != openingMinute) continue;
+    at->openingGold = ColumnOrNone(statement, 2);
+    at->openingExperience = ColumnOrNone(statement, 3);
+    at->openingCharm = ColumnOrNone(statement, 4);
+  }
+  sqlite3_finalize(statement);
 }
 
 std::string RunStatistics::LastError() const {

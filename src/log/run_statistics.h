@@ -33,6 +33,9 @@ struct StatsMinute {
   std::int64_t steals = 0, stealUnits = 0, stealGold = 0;
   std::int64_t sales = 0, saleUnits = 0, saleGold = 0;
   std::int64_t care = 0;
+  // In the minute of a run's first reading: that reading. Later readings in the same minute
+  // replace gold, experience and charm above, and the run's start would be lost with it.
+  std::optional<std::int64_t> openingGold, openingExperience, openingCharm;
   friend bool operator==(const StatsMinute&, const StatsMinute&) = default;
 };
 
@@ -54,7 +57,7 @@ struct StatsTotals {
   std::int64_t steals = 0, stealUnits = 0, stealGold = 0;
   std::int64_t sales = 0, saleUnits = 0, saleGold = 0;
   std::int64_t care = 0;
-  // The first and the last figures read.
+  // The first and the last figures read (the first: a run's opening reading, see StatsMinute).
   std::optional<std::int64_t> firstGold, lastGold;
   std::optional<std::int64_t> firstExperience, lastExperience;
   std::optional<std::int64_t> firstCharm, lastCharm;
@@ -100,6 +103,8 @@ class RunStatistics final : public RunEvents {
   std::string LastError() const;
 
  private:
+  // Puts each run's opening reading into the minute it was read in.
+  void AddOpenings(std::optional<std::int64_t> run, std::vector<StatsMinute>& minutes) const;
   RunStatistics(sqlite3* db, const Clock& clock, std::int64_t maxRows);
   bool Execute(const char* sql, const std::vector<std::int64_t>& values);
   void KeepBounded(std::int64_t minute);

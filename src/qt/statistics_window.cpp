@@ -27,11 +27,12 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 qint64 MinuteMs(std::int64_t minute) { return static_cast<qint64>(minute) * 60 * 1000; }
 
-// One figure (gold or experience) at each minute a profile was read, on round ticks, every
-// reading marked so that a flat or single reading shows too; the time axis ticks whole
-// minutes (no two labels alike).
+// One figure (gold or experience) at each minute it was read (a run's opening reading too),
+// on round ticks, every reading marked so that a flat or single reading shows too; the time
+// axis ticks whole minutes (no two labels alike).
 QChart* FigureChart(const std::vector<StatsMinute>& minutes, const QString& name,
-                    std::optional<std::int64_t> StatsMinute::*figure, const QColor& colour) {
+                    std::optional<std::int64_t> StatsMinute::*figure,
+                    std::optional<std::int64_t> StatsMinute::*opening, const QColor& colour) {
   auto* chart = new QChart;
   chart->setTitle(name);
   chart->legend()->hide();
@@ -48,9 +49,15 @@ QChart* FigureChart(const std::vector<StatsMinute>& minutes, const QString& name
   for (const StatsMinute& m : minutes) {
     const std::optional<std::int64_t>& value = m.*figure;
     if (!value) continue;
-    series->append(static_cast<qreal>(MinuteMs(m.minute)), static_cast<qreal>(*value));
-    low = low ? std::min(*low, *value) : *value;
-    high = high ? std::max(*high, *value) : *value;
+    const auto add = [&](std::int64_t point) {
+      series->append(static_cast<qreal>(MinuteMs(m.minute)), static_cast<qreal>(point));
+      low = low ? std::min(*low, point) : point;
+      high = high ? std::max(*high, point) : point;
+    };
+    // A run's first reading, then the last of its minute: what the first minute gained shows.
+    const std::optional<std::int64_t>& first = m.*opening;
+    if (first && *first != *value) add(*first);
+    add(*value);
     if (!firstMinute) firstMinute = m.minute;
     lastMinute = m.minute;
   }
@@ -193,9 +200,11 @@ void StatisticsWindow::Refresh() {
   const QColor experienceColour(0x1E, 0x6F, 0xC8);
   for (auto [view, chart] :
        {std::pair{gold_,
-                  FigureChart(lastRun, QStringLiteral("金币"), &StatsMinute::gold, goldColour)},
-        std::pair{experience_, FigureChart(lastRun, QStringLiteral("经验"),
-                                           &StatsMinute::experience, experienceColour)},
+                  FigureChart(lastRun, QStringLiteral("金币"), &StatsMinute::gold,
+                              &StatsMinute::openingGold, goldColour)},
+        std::pair{experience_,
+                  FigureChart(lastRun, QStringLiteral("经验"), &StatsMinute::experience,
+                              &StatsMinute::openingExperience, experienceColour)},
         std::pair{perHour_, PerHourChart(PerHour(lastRun))}}) {
     QChart* old = view->chart();
     view->setChart(chart);

@@ -53,6 +53,7 @@ TEST_F(RunStatisticsTest, EventsBecomeMinutesHoursAndTotals) {
 
   StatsMinute first{.run = 1, .minute = kStartMinute, .gold = 5000, .experience = 300,
                     .charm = 10};
+  first.openingGold = 5000, first.openingExperience = 300, first.openingCharm = 10;
   first.harvests = 1, first.harvestUnits = 20, first.harvestGold = 120;
   first.steals = 2, first.stealUnits = 6, first.stealGold = 412;
   StatsMinute second{.run = 1, .minute = kStartMinute + 2};
@@ -94,6 +95,57 @@ TEST_F(RunStatisticsTest, EventsBecomeMinutesHoursAndTotals) {
   EXPECT_EQ(again->LastRun(), 2);
   EXPECT_EQ(again->Minutes(2).size(), 1u);
   EXPECT_EQ(Totals(again->Minutes()).steals, 3);
+}
+
+// A run gains most in its first minute (the first sweep): its start is the first reading,
+// not the last one of that minute, in the totals and in what --stats prints.
+TEST_F(RunStatisticsTest, ARunStartsAtItsFirstReadingNotAtItsFirstMinutesLast) {
+  auto stats = Record();
+  stats->Figures(5000, 1200, 0);
+  clock_.Advance(20s);
+  stats->Figures(5000, 1800, 2);  // the same minute, after the sweep's care
+  clock_.Advance(5min);
+  stats->Figures(5300, 1830, 3);
+  const StatsTotals totals = Totals(stats->Minutes(stats->CurrentRun()));
+  EXPECT_EQ(totals.firstExperience, 1200);
+  EXPECT_EQ(totals.lastExperience, 1830);
+  EXPECT_EQ(totals.firstCharm, 0);
+  const std::string text = TotalsText(totals);
+  EXPECT_NE(text.find("经验: 1200 -> 1830 (+630)"), std::string::npos) << text;
+  EXPECT_NE(text.find("金币: 5000 -> 5300 (+300)"), std::string::npos) << text;
+
+  // A second run has an opening of its own; all runs together start at the first one's.
+  stats.reset();
+  clock_.Advance(10min);
+  auto again = Record();
+  again->Figures(5300, 1830, 3);
+  again->Figures(5400, 1900, 3);
+  EXPECT_EQ(Totals(again->Minutes(again->CurrentRun())).firstExperience, 1830);
+  EXPECT_EQ(Totals(again->Minutes()).firstExperience, 1200);
+}
+
+// A file written before the openings were kept reads as before: a run starts at its first
+// minute's figures, and recording into it goes on.
+TEST_F(RunStatisticsTest, AFileWithoutOpeningsStillReadsAndRecords) {
+  {
+    auto stats = Record();
+    stats->Figures(5000, 1200, 0);
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.string().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE run_openings", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+
+  std::string error;
+  auto reader = RunStatistics::Open(path_, clock_, RunStatistics::Mode::kRead, &error);
+  ASSERT_NE(reader, nullptr) << error;
+  EXPECT_EQ(Totals(reader->Minutes()).firstExperience, 1200);
+  reader.reset();
+  clock_.Advance(2min);
+  auto stats = Record();
+  stats->Figures(5100, 1300, 1);
+  EXPECT_EQ(Totals(stats->Minutes()).firstExperience, 1200);
+  EXPECT_EQ(Totals(stats->Minutes()).lastExperience, 1300);
 }
 
 TEST_F(RunStatisticsTest, ReportPrintsTotalsAndHours) {
