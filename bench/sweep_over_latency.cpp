@@ -160,7 +160,6 @@ Run ProgramSweep(Stage& stage, const std::string& readAhead, std::vector<Sent>* 
     window.SetChecked(kFriendHarvestBox, true);
     window.SetChecked(kFriendPestsBox, true);
     if (!readAhead.empty()) window.SetText(kReadAheadEdit, readAhead);
-    window.SetEnabled(kStopWorkButton, true);  // working: no stop asked
     GameRecords records;
     std::ostringstream boxes;
     HeadlessDialogs dialogs(boxes);
@@ -169,6 +168,7 @@ Run ProgramSweep(Stage& stage, const std::string& readAhead, std::vector<Sent>* 
     SettingsFile settings(folder);
     RunContext session{clock, log, window, records, dialogs, program, lanes, settings,
                        ServiceAddresses::AllAt(stage.proxy->BaseUrl())};
+    session.work.Start();  // working: a sweep runs to its end
     records.profile.Change([](PlayerProfile& p) { p.number = kPlayer; });
     LoadFriendList(session);
     if (records.friends.Get().friends.size() == static_cast<std::size_t>(kFriends)) {
@@ -183,6 +183,8 @@ Run ProgramSweep(Stage& stage, const std::string& readAhead, std::vector<Sent>* 
   std::filesystem::remove_all(folder);
   run.requests = stage.server.requests().Count();
   run.gardens = stage.server.requests().CountTo(kFriendGardenPath);
+  // A sweep that stopped early measures nothing.
+  if (run.gardens < static_cast<std::size_t>(kFriends)) run.ok = false;
   if (sent) {
     for (const auto& request : stage.server.requests().All()) sent->push_back({request.path, request.body});
   }
@@ -222,6 +224,8 @@ Run NewConnectionPerRequest(Stage& stage, const std::vector<Sent>& requests) {
   curl_slist_free_all(headers);
   run.requests = stage.server.requests().Count();
   run.gardens = stage.server.requests().CountTo(kFriendGardenPath);
+  // A sweep that stopped early measures nothing.
+  if (run.gardens < static_cast<std::size_t>(kFriends)) run.ok = false;
   run.steals = StealsMade(stage.server.world(), SystemClock::Instance().UnixSeconds());
   return run;
 }
