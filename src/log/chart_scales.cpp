@@ -44,6 +44,12 @@ ValueScale NiceValueScale(std::int64_t smallest, std::int64_t largest, int maxTi
   return {FloorTo(smallest, step), CeilTo(largest, step), step};
 }
 
+ValueScale WithRoomForMarkers(ValueScale scale, std::int64_t smallest, std::int64_t largest) {
+  if (smallest == scale.low && scale.low != 0) scale.low -= scale.step;
+  if (largest == scale.high) scale.high += scale.step;
+  return scale;
+}
+
 TimeScale NiceTimeScale(std::int64_t firstMinute, std::int64_t lastMinute,
                         std::int64_t offsetMinutes, int maxTicks) {
   if (lastMinute < firstMinute) std::swap(firstMinute, lastMinute);

@@ -18,6 +18,11 @@ struct ValueScale {
 // scale at 0 or above.
 ValueScale NiceValueScale(std::int64_t smallest, std::int64_t largest, int maxTicks = 6);
 
+// The scale with one step more below and above where a value lies on its bottom or top line,
+// so that the marker drawn there is not cut in half by the plot's edge (0 stays the bottom of
+// a scale that starts there).
+ValueScale WithRoomForMarkers(ValueScale scale, std::int64_t smallest, std::int64_t largest);
+
 // A time axis in whole minutes (Unix time): from start to end with a tick every stepMinutes
 // (1, 2, 5, 10, 15, 30 minutes, 1, 2, 3, 6, 12 hours or whole days), start and end multiples
 // of the step (in local time, offsetMinutes east of UTC), at most maxTicks ticks; a single

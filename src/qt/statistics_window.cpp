@@ -90,7 +90,7 @@ QChart* FigureChart(const std::vector<StatsMinute>& minutes, const QString& name
   values->setLabelFormat(QStringLiteral("%d"));
   values->setLabelsColor(colour.darker(130));
   if (low) {
-    const ValueScale scale = NiceValueScale(*low, *high);
+    const ValueScale scale = WithRoomForMarkers(NiceValueScale(*low, *high), *low, *high);
     values->setRange(static_cast<qreal>(scale.low), static_cast<qreal>(scale.high));
     values->setTickCount(static_cast<int>((scale.high - scale.low) / scale.step) + 1);
   }

@@ -25,6 +25,26 @@ TEST(NiceValueScale, TicksAreRoundAndCoverTheValues) {
   }
 }
 
+// A reading on the scale's bottom or top line gets a step of room; 0 stays the bottom.
+TEST(WithRoomForMarkers, AReadingOnAnEndLineGetsAStepOfRoom) {
+  struct Case {
+    std::int64_t smallest, largest;
+    ValueScale expected;
+  };
+  const Case cases[] = {
+      {1200, 1860, {1000, 2000, 200}},  // experience from 1200: room below
+      {1802, 5300, {1000, 6000, 1000}},  // neither on a line: as it was
+      {1802, 6000, {1000, 7000, 1000}},  // on the top line: room above
+      {0, 38, {0, 40, 10}},              // 0 at the bottom stays the bottom
+      {-10, 12, {-15, 15, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.smallest) + ".." + std::to_string(c.largest));
+    EXPECT_EQ(WithRoomForMarkers(NiceValueScale(c.smallest, c.largest), c.smallest, c.largest),
+              c.expected);
+  }
+}
+
 // Minutes as Unix time: 29 953 690 is 2026-12-14 04:10 UTC, 12:10 in Shanghai (+480).
 TEST(NiceTimeScale, TicksFallOnWholeMinutesOfTheLocalClock) {
   constexpr std::int64_t kF = 29953690;
