@@ -102,7 +102,8 @@ class WorkCycle {
   // keep-alive, tracker and clock timers go on.
   void StopWork();
   // Busy strip held and window locked (window/busy_hold.h); own garden; profile; both let go
-  // (also when a step throws; a sweep under way keeps its strip). On the calling thread: a task of the interactive lane.
+  // (also when a step throws; a sweep under way keeps its strip). On the calling thread: a
+  // task of the interactive lane.
   void RefreshOwnGarden();
 
   // The timers' ticks (called by the scheduler; public for tests).

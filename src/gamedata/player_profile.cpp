@@ -16,9 +16,8 @@ namespace floravin {
 namespace {
 
 // Hands the profile's figures to the run statistics.
-void RecordFigures(RunContext& session) {
+void RecordFigures(RunContext& session, const PlayerProfile& figures) {
   if (!session.events) return;
-  const PlayerProfile figures = session.records.profile.Get();
   session.events->Figures(figures.gold.value_or(0), figures.experience.value_or(0),
                           figures.charm.value_or(0));
 }
@@ -100,7 +99,7 @@ void LoadProfile(RunContext& session) {
   session.records.profile.Change(
       [&read](PlayerProfile& profile) { MergeProfile(profile, read.figures); },
       [&window](const PlayerProfile& profile) { ShowProfile(window, profile); });
-  RecordFigures(session);
+  RecordFigures(session, session.records.profile.Get());
   // The crop figures depend on the level and gold just read.
   ShowCropStrategy(window, session.records);
 }
@@ -112,7 +111,9 @@ void ChangeProfileFigures(RunContext& session, const FigureChange& change) {
       [&window](const PlayerProfile& profile) { ShowProfile(window, profile); });
   // The run statistics follow the figures as the labels do, not only at profile loads (a
   // run shorter than the profile interval would otherwise record none of its gains).
-  if (session.records.profile.Get().gold) RecordFigures(session);
+  if (const PlayerProfile figures = session.records.profile.Get(); figures.gold) {
+    RecordFigures(session, figures);
+  }
 }
 
 }  // namespace floravin

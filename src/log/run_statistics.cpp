@@ -285,7 +285,8 @@ void RunStatistics::Figures(std::int64_t gold, std::int64_t experience, std::int
   if (run_ == 0) return;
   std::lock_guard lock(mutex_);
   const std::int64_t minute = NowMinute();
-  Execute(kOpeningSql, {run_, minute, gold, experience, charm});
+  // The run's first reading is written once; every later one only to its minute's row.
+  if (!openingKept_) openingKept_ = Execute(kOpeningSql, {run_, minute, gold, experience, charm});
   Execute(kFiguresSql, {run_, minute, gold, experience, charm});
   KeepBounded(minute);
 }

@@ -116,6 +116,8 @@ class RunStatistics final : public RunEvents {
   const std::int64_t maxRows_;
   std::int64_t run_ = 0;
   std::int64_t lastMinute_ = 0;
+  // Whether this run's opening reading is in run_openings.
+  bool openingKept_ = false;
   std::string lastError_;
 };
 

@@ -102,13 +102,13 @@ void WindowState::CountHold(std::string_view name, std::map<std::string, int, st
   Change(name, [&](ControlState& c) {
     auto it = holds.find(name);
     if (it == holds.end()) it = holds.emplace(std::string(name), 0).first;
-    const int before = it->second;
+    int& holders = it->second;
     // An end without a hold (a programming slip) changes nothing rather than going negative.
-    if (step < 0 && before == 0) return false;
-    it->second += step;
-    if (step > 0 && before != 0) return false;
-    if (step < 0 && it->second != 0) return false;
-    const bool wanted = step > 0 ? heldValue : !heldValue;
+    if (step < 0 && holders == 0) return false;
+    holders += step;
+    // Only the first hold and the end of the last one change the control.
+    if (holders != (step > 0 ? 1 : 0)) return false;
+    const bool wanted = holders > 0 ? heldValue : !heldValue;
     return std::exchange(c.*field, wanted) != wanted;
   });
 }
